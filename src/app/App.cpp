@@ -1,0 +1,130 @@
+#include "app/App.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Application.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/platform/Backend.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/InputRecording.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/prefs/SettingsStore.h"
+
+namespace app {
+
+namespace {
+
+std::string ContentRoot(const Options& o) {
+    if (!o.contentDir.empty()) return o.contentDir;
+    const std::string beside = engine::fs::ExecutableFolder() + "/content";
+    if (engine::fs::Exists(beside + "/scenes.json")) return beside;
+    return PD_SOURCE_CONTENT_DIR;
+}
+
+std::unique_ptr<engine::PlatformBackend> ChooseBackend(const Options& o) {
+    using namespace engine;
+    if (o.headless) {
+        // Screenshots of a headless run need drawing without a display.
+        if (!o.screenshots.empty())
+            if (auto offscreen = CreateBackend("offscreen")) return offscreen;
+        return std::make_unique<HeadlessBackend>();
+    }
+    if (auto window = CreateBackend("sdl")) return window;
+    Log::Warning("This build has no window; running headless.");
+    return std::make_unique<HeadlessBackend>();
+}
+
+bool IsIndex(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+int RunApp(const Options& o) {
+    using namespace engine;
+    try {
+        Assets::SetContentRoot(ContentRoot(o));
+        const std::string dataDir = o.dataDir.empty() ? fs::DefaultDataFolder() : o.dataDir;
+        if (!fs::CreateDirectories(dataDir)) {
+            std::fprintf(stderr, "powderdash: cannot create the data folder %s\n", dataDir.c_str());
+            return 1;
+        }
+        Application::SetPersistentDataPath(dataDir);
+        Log::OpenFile(dataDir + "/powderdash.log");
+        if (o.headless) Log::SetQuiet(true);
+        Random::InitState(o.seed.value_or(1));
+        Time::Reset();
+
+        World& world = World::Get();
+        world.AddSystem(&SceneManager::Get());
+        SettingsStore::Get().Open(dataDir);
+        SceneBuild::RegisterTemplateLoader();
+        LayerMask::LoadFromContent();
+        SceneManager::Get().LoadSceneList();
+
+        PlatformConfig config;
+        config.width = o.width;
+        config.height = o.height;
+        auto backend = ChooseBackend(o);
+        if (!backend->Init(config)) {
+            Log::Warning(std::string("The ") + backend->name() + " platform could not start; running headless.");
+            backend = std::make_unique<HeadlessBackend>();
+            backend->Init(config);
+        }
+        if (o.hasSafeArea) Screen::SetSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
+        world.AddSystem(&SettingsStore::Get());
+
+        InputRecording replay, recorder;
+        MainLoopOptions loop;
+        loop.frames = o.frames;
+        if (!o.replay.empty()) {
+            replay = InputRecording::Load(o.replay);
+            loop.replay = &replay;
+        }
+        if (!o.record.empty()) {
+            recorder.width = o.width;
+            recorder.height = o.height;
+            loop.recorder = &recorder;
+        }
+        if (!o.trace.empty() && !Trace::Open(o.trace)) {
+            std::fprintf(stderr, "powderdash: cannot write the trace file %s\n", o.trace.c_str());
+            return 1;
+        }
+        for (const auto& shot : o.screenshots) {
+            PlatformBackend* b = backend.get();
+            loop.afterFrame.push_back([b, shot](long frame) {
+                if (frame == shot.frame) b->SaveScreenshot(shot.path);
+            });
+        }
+
+        if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
+        else if (IsIndex(o.scene)) SceneManager::Get().LoadSceneNow(std::stoi(o.scene));
+        else SceneManager::Get().LoadSceneNow(o.scene);
+
+        RunMainLoop(*backend, loop);
+
+        if (loop.recorder) recorder.Save(o.record);
+        Trace::Close();
+        world.Clear();
+        backend->Shutdown();
+        Log::CloseFile();
+        return 0;
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "powderdash: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of powderdash. Unknown options and bad values are errors (exit status 2).
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    long frame = 0;
+    std::string path;
+};
+
+struct Options {
+    bool headless = false;
+    std::string scene;  // name or index; empty: the first scene of the list
+    long frames = -1;
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string contentDir;
+    std::string replay;
+    std::string record;
+    std::string trace;
+    std::vector<Screenshot> screenshots;
+    int width = 540, height = 960;
+    bool hasSafeArea = false;
+    float safeArea[4] = {0, 0, 0, 0};
+    std::string captureAudio;
+    bool autopilot = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is valid
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+const char* Usage();
+
+}  // namespace app

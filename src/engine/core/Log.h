@@ -1,0 +1,41 @@
+#pragma once
+// The debug log: information, warnings, errors and exceptions. Every line goes to standard error,
+// to the log file in the data folder once one is opened, and to an in-memory capture that tests and
+// the frame trace read.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error, Exception };
+
+const char* LogLevelName(LogLevel level);
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(const std::string& text) { Write(LogLevel::Info, text); }
+    static void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
+    static void Error(const std::string& text) { Write(LogLevel::Error, text); }
+    static void Exception(const std::string& text) { Write(LogLevel::Exception, text); }
+    static void Write(LogLevel level, const std::string& text);
+
+    // Lines written since the capture was last cleared (tests read these).
+    static const std::vector<LogEntry>& Captured();
+    static void ClearCapture();
+    static bool Contains(const std::string& text);
+    // Lines written during the current frame; the trace takes them and the engine clears them.
+    static std::vector<LogEntry> TakeFrameLines();
+
+    static void OpenFile(const std::string& path);
+    static void CloseFile();
+    // Information lines are not echoed to standard error when quiet (long headless runs).
+    static void SetQuiet(bool quiet);
+    static void SetEchoToStderr(bool echo);
+};
+
+}  // namespace engine

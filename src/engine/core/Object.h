@@ -1,0 +1,67 @@
+#pragma once
+// Base of every scene object and component, and the weak reference that game code holds to them.
+//
+// Ownership: objects are owned by the engine (scenes own game objects, game objects own their
+// components). Nothing is freed by hand. A Ref<T> never keeps its target alive; it tests false once
+// the target has been destroyed, so code tests a reference before use.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object;
+
+// Shared by an object and every reference to it; the object clears it as it dies.
+struct ObjectLink {
+    Object* target = nullptr;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    std::string name;
+
+    std::uint64_t GetInstanceID() const { return _instanceId; }
+    // True from the call to Destroy until the object is gone at the end of the frame.
+    bool IsDestroyRequested() const { return _destroyRequested; }
+
+    const std::shared_ptr<ObjectLink>& Link() const { return _link; }
+
+protected:
+    friend class World;
+    bool _destroyRequested = false;
+
+private:
+    std::uint64_t _instanceId;
+    std::shared_ptr<ObjectLink> _link;
+};
+
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : _link(target ? target->Link() : nullptr) {}
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : _link(other.RawLink()) {}
+
+    T* Get() const { return _link && _link->target ? static_cast<T*>(_link->target) : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+    void Reset() { _link.reset(); }
+
+    const std::shared_ptr<ObjectLink>& RawLink() const { return _link; }
+
+private:
+    std::shared_ptr<ObjectLink> _link;
+};
+
+}  // namespace engine

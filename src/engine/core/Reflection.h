@@ -1,0 +1,381 @@
+#pragma once
+// Fields and methods by name. Each behaviour, component and plain record describes itself once,
+// in its own source file:
+//
+//   void CharacterMotor::Describe(Schema<CharacterMotor>& s) {
+//       s.Field("_jumpHeight", &CharacterMotor::_jumpHeight);   // default: the member's initialiser
+//       s.Method("Jump", &CharacterMotor::Jump);
+//   }
+//   REGISTER_BEHAVIOUR(CharacterMotor);
+//
+// Content files set fields through these descriptions; Instantiate copies the described fields and
+// remaps the references among them; Invoke and scene-data bindings call methods by name.
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Transform;
+
+using RemapTable = std::unordered_map<const Object*, Object*>;
+
+struct MethodArg {
+    enum class Kind { None, Int, Float, String, Bool };
+    Kind kind = Kind::None;
+    int i = 0;
+    float f = 0.0f;
+    std::string s;
+    bool b = false;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void*, const json&, LoadContext&)> read;
+    std::function<void(void*, const void*)> copy;
+    std::function<void(void*, const RemapTable&)> remap;
+};
+
+struct MethodInfo {
+    std::string name;
+    MethodArg::Kind arg = MethodArg::Kind::None;
+    std::function<void(void*, const MethodArg&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::function<std::unique_ptr<Component>()> create;  // components only
+    // Turns a Component* of this type into the void* the field functions expect.
+    std::function<void*(Component*)> fromComponent;
+
+    const FieldInfo* FindField(const std::string& n) const;
+    const MethodInfo* FindMethod(const std::string& n) const;
+    void ReadFields(void* target, const json& fields, LoadContext& ctx) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeInfo& Add(TypeInfo info);
+    static const TypeInfo* Find(const std::string& name);
+    static const TypeInfo* Find(std::type_index type);
+};
+
+// ---- codecs: how one field type is read from JSON and remapped after a copy ----
+
+template <typename T> struct EnumNames {
+    static const std::vector<std::pair<std::string, int>>& Get() {
+        static const std::vector<std::pair<std::string, int>> none;
+        return none;
+    }
+};
+#define DESCRIBE_ENUM(E, ...)                                                        \
+    template <> struct engine::EnumNames<E> {                                        \
+        static const std::vector<std::pair<std::string, int>>& Get() {               \
+            static const std::vector<std::pair<std::string, int>> names{__VA_ARGS__}; \
+            return names;                                                             \
+        }                                                                             \
+    }
+
+template <typename T, typename = void> struct Codec;
+
+template <typename T> struct Schema;
+template <typename T>
+concept DescribedRecord = requires(Schema<T>& s) { T::Describe(s); } && !std::is_base_of_v<Component, T>;
+
+template <typename T>
+const TypeInfo& RecordInfo();
+
+namespace codec {
+[[noreturn]] void Expected(LoadContext& ctx, const char* what, const json& got);
+void ResolveObjectRef(const json& j, LoadContext& ctx, std::function<void(GameObject*)> assign);
+GameObject* TemplatePrototype(const std::string& path, LoadContext& ctx);
+Component* FindComponentByName(GameObject* go, const std::string& typeName);
+}  // namespace codec
+
+template <typename T>
+struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(const json& j, T& v, LoadContext& ctx) {
+        if (!j.is_number()) codec::Expected(ctx, std::is_integral_v<T> ? "an integer" : "a number", j);
+        if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer() && !j.is_number_unsigned()) codec::Expected(ctx, "an integer", j);
+        }
+        v = j.get<T>();
+    }
+    static void Remap(T&, const RemapTable&) {}
+};
+
+template <> struct Codec<bool> {
+    static void Read(const json& j, bool& v, LoadContext& ctx) {
+        if (!j.is_boolean()) codec::Expected(ctx, "true or false", j);
+        v = j.get<bool>();
+    }
+    static void Remap(bool&, const RemapTable&) {}
+};
+
+template <> struct Codec<std::string> {
+    static void Read(const json& j, std::string& v, LoadContext& ctx) {
+        if (!j.is_string()) codec::Expected(ctx, "a string", j);
+        v = j.get<std::string>();
+    }
+    static void Remap(std::string&, const RemapTable&) {}
+};
+
+template <typename T>
+struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static void Read(const json& j, T& v, LoadContext& ctx) {
+        const auto& names = EnumNames<T>::Get();
+        if (j.is_number_integer()) {
+            v = static_cast<T>(j.get<int>());
+            return;
+        }
+        if (j.is_string()) {
+            for (const auto& [n, value] : names)
+                if (n == j.get<std::string>()) {
+                    v = static_cast<T>(value);
+                    return;
+                }
+        }
+        std::string expected = "one of";
+        for (const auto& [n, value] : names) expected += " " + n;
+        if (names.empty()) expected = "an integer";
+        codec::Expected(ctx, expected.c_str(), j);
+    }
+    static void Remap(T&, const RemapTable&) {}
+};
+
+template <glm::length_t N>
+struct Codec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void Read(const json& j, V& v, LoadContext& ctx) {
+        static const char* what[] = {"", "", "an array of 2 numbers", "an array of 3 numbers", "an array of 4 numbers"};
+        if (!j.is_array() || j.size() != static_cast<std::size_t>(N)) codec::Expected(ctx, what[N], j);
+        for (glm::length_t i = 0; i < N; ++i) {
+            if (!j[static_cast<std::size_t>(i)].is_number()) codec::Expected(ctx, what[N], j);
+            v[i] = j[static_cast<std::size_t>(i)].get<float>();
+        }
+    }
+    static void Remap(V&, const RemapTable&) {}
+};
+
+template <> struct Codec<Color> {
+    static void Read(const json& j, Color& v, LoadContext& ctx);
+    static void Remap(Color&, const RemapTable&) {}
+};
+
+template <typename T>
+struct Codec<Ref<T>> {
+    static void Read(const json& j, Ref<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.Reset();
+            return;
+        }
+        const std::string component = j.is_object() && j.contains("component") && j["component"].is_string()
+                                          ? j["component"].get<std::string>()
+                                          : std::string();
+        Ref<T>* target = &v;
+        LoadContext* c = &ctx;
+        const std::string where = ctx.Where();
+        codec::ResolveObjectRef(j, ctx, [target, component, where, c](GameObject* go) {
+            T* found = Pick(go, component);
+            if (!found) throw ContentError(where + ": the referenced object has no component of the expected kind" +
+                                           (component.empty() ? std::string() : " \"" + component + "\""));
+            *target = Ref<T>(found);
+            (void)c;
+        });
+    }
+    static void Remap(Ref<T>& v, const RemapTable& table) {
+        if (!v) return;
+        auto it = table.find(v.Get());
+        if (it != table.end()) v = Ref<T>(static_cast<T*>(it->second));
+    }
+    static T* Pick(GameObject* go, const std::string& component);
+};
+
+template <typename T>
+struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static void Read(const json& j, std::shared_ptr<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!j.is_string()) codec::Expected(ctx, "an asset path", j);
+        try {
+            v = Assets::Load<T>(j.get<std::string>());
+        } catch (const ContentError& e) {
+            ctx.Fail(std::string("cannot load asset: ") + e.what());
+        }
+    }
+    static void Remap(std::shared_ptr<T>&, const RemapTable&) {}
+};
+
+template <typename T>
+struct Codec<std::vector<T>> {
+    static void Read(const json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) codec::Expected(ctx, "a list", j);
+        v.clear();
+        v.resize(j.size());  // sized first so that pending reference fixups keep valid addresses
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+            Codec<T>::Read(j[i], v[i], ctx);
+            ctx.fieldPath.pop_back();
+        }
+    }
+    static void Remap(std::vector<T>& v, const RemapTable& table) {
+        for (auto& e : v) Codec<T>::Remap(e, table);
+    }
+};
+
+template <DescribedRecord T>
+struct Codec<T> {
+    static void Read(const json& j, T& v, LoadContext& ctx) {
+        if (!j.is_object()) codec::Expected(ctx, "an object", j);
+        RecordInfo<T>().ReadFields(&v, j, ctx);
+    }
+    static void Remap(T& v, const RemapTable& table) {
+        for (const auto& f : RecordInfo<T>().fields) f.remap(&v, table);
+    }
+};
+
+// ---- schemas ----
+
+template <typename T>
+struct Schema {
+    TypeInfo& info;
+
+    template <typename F>
+    void Field(const char* name, F T::*member) {
+        FieldInfo f;
+        f.name = name;
+        f.read = [member](void* o, const json& j, LoadContext& ctx) { Codec<F>::Read(j, static_cast<T*>(o)->*member, ctx); };
+        f.copy = [member](void* dst, const void* src) { static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member; };
+        f.remap = [member](void* o, const RemapTable& table) { Codec<F>::Remap(static_cast<T*>(o)->*member, table); };
+        Replace(info.fields, std::move(f));
+    }
+
+    void Method(const char* name, void (T::*fn)()) {
+        AddMethod(name, MethodArg::Kind::None, [fn](void* o, const MethodArg&) { (static_cast<T*>(o)->*fn)(); });
+    }
+    void Method(const char* name, void (T::*fn)(int)) {
+        AddMethod(name, MethodArg::Kind::Int, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(a.i); });
+    }
+    void Method(const char* name, void (T::*fn)(float)) {
+        AddMethod(name, MethodArg::Kind::Float, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(a.f); });
+    }
+    void Method(const char* name, void (T::*fn)(bool)) {
+        AddMethod(name, MethodArg::Kind::Bool, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(a.b); });
+    }
+    void Method(const char* name, void (T::*fn)(const std::string&)) {
+        AddMethod(name, MethodArg::Kind::String, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(a.s); });
+    }
+    void Method(const char* name, void (T::*fn)(std::string)) {
+        AddMethod(name, MethodArg::Kind::String, [fn](void* o, const MethodArg& a) { (static_cast<T*>(o)->*fn)(a.s); });
+    }
+
+    // Takes over the fields and methods of a described base class.
+    template <typename B>
+    void Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        TypeInfo baseInfo;
+        Schema<B> baseSchema{baseInfo};
+        B::Describe(baseSchema);
+        // Field functions of B take a B*; ours hand them a T* converted properly.
+        auto up = [](void* o) -> void* { return static_cast<B*>(static_cast<T*>(o)); };
+        auto upc = [](const void* o) -> const void* { return static_cast<const B*>(static_cast<const T*>(o)); };
+        for (auto& f : baseInfo.fields) {
+            FieldInfo g;
+            g.name = f.name;
+            g.read = [r = f.read, up](void* o, const json& j, LoadContext& ctx) { r(up(o), j, ctx); };
+            g.copy = [c = f.copy, up, upc](void* d, const void* s) { c(up(d), upc(s)); };
+            g.remap = [m = f.remap, up](void* o, const RemapTable& t) { m(up(o), t); };
+            Replace(info.fields, std::move(g));
+        }
+        for (auto& m : baseInfo.methods) {
+            MethodInfo n{m.name, m.arg, [c = m.call, up](void* o, const MethodArg& a) { c(up(o), a); }};
+            Replace(info.methods, std::move(n));
+        }
+    }
+
+private:
+    void AddMethod(const char* name, MethodArg::Kind kind, std::function<void(void*, const MethodArg&)> call) {
+        Replace(info.methods, MethodInfo{name, kind, std::move(call)});
+    }
+    template <typename I>
+    static void Replace(std::vector<I>& list, I item) {
+        for (auto& existing : list)
+            if (existing.name == item.name) {
+                existing = std::move(item);
+                return;
+            }
+        list.push_back(std::move(item));
+    }
+};
+
+template <typename T>
+const TypeInfo& RecordInfo() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.type = std::type_index(typeid(T));
+        Schema<T> s{i};
+        T::Describe(s);
+        return i;
+    }();
+    return info;
+}
+
+template <typename T>
+TypeInfo& RegisterComponentType(const char* name) {
+    TypeInfo info;
+    info.name = name;
+    info.type = std::type_index(typeid(T));
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+    info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
+    Schema<T> s{info};
+    T::Describe(s);
+    return TypeRegistry::Add(std::move(info));
+}
+
+// Calls a reflected method on a component by name; false (and an error line) if it does not exist or
+// the argument kind does not fit.
+bool CallMethod(Component* target, const std::string& method, const MethodArg& arg = {});
+
+}  // namespace engine
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+template <typename T>
+T* Codec<Ref<T>>::Pick(GameObject* go, const std::string& component) {
+    if (!go) return nullptr;
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return go;
+    } else if constexpr (std::is_base_of_v<Transform, T>) {
+        return dynamic_cast<T*>(go->transform());
+    } else {
+        // A named component is taken when it fits; a base-class name falls back to the first fit.
+        if (!component.empty())
+            if (auto* named = dynamic_cast<T*>(codec::FindComponentByName(go, component))) return named;
+        return go->GetComponent<T>();
+    }
+}
+}  // namespace engine
+
+// Registration lives in the class's own source file. The library holding registered classes is
+// linked whole, so these registrars are never dropped.
+#define REGISTER_COMPONENT(T) \
+    static const ::engine::TypeInfo& pd_registered_##T = ::engine::RegisterComponentType<T>(#T)
+#define REGISTER_BEHAVIOUR(T) REGISTER_COMPONENT(T)

@@ -1,0 +1,50 @@
+#include "engine/core/Trace.h"
+
+#include <fstream>
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, Trace::Field>& Writers() {
+    static std::map<std::string, Trace::Field> writers;
+    return writers;
+}
+std::ofstream& File() {
+    static std::ofstream file;
+    return file;
+}
+}  // namespace
+
+void Trace::AddWriter(const std::string& name, Field writer) { Writers()[name] = std::move(writer); }
+void Trace::RemoveWriter(const std::string& name) { Writers().erase(name); }
+
+bool Trace::Open(const std::string& path) {
+    File().open(path, std::ios::out | std::ios::trunc);
+    return File().is_open();
+}
+
+void Trace::Close() { File().close(); }
+bool Trace::isOpen() { return File().is_open(); }
+
+json Trace::WriteFrame() {
+    json line;
+    line["frame"] = Time::frameCount;
+    line["time"] = Time::time;
+    line["timeScale"] = Time::timeScale;
+    line["scene"] = SceneManager::Get().activeSceneName();
+    json log = json::array();
+    for (const auto& e : Log::TakeFrameLines()) log.push_back({{"level", LogLevelName(e.level)}, {"text", e.text}});
+    line["log"] = log;
+    line["objects"] = World::Get().liveObjectCount();
+    for (auto& [name, writer] : Writers()) writer(line);
+    if (File().is_open()) File() << line.dump() << '\n';
+    return line;
+}
+
+}  // namespace engine

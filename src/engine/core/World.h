@@ -1,0 +1,137 @@
+#pragma once
+// The engine's object world and frame loop. One World per process; the main loop calls Frame once
+// per rendered frame. Everything here runs on the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+struct RoutineEntry {
+    std::uint64_t id = 0;
+    Behaviour* owner = nullptr;
+    Routine root;
+    std::coroutine_handle<> waiting;  // the innermost suspended coroutine
+    WaitKind kind = WaitKind::None;
+    double wakeTime = 0.0;
+    long minFrame = 0;
+    std::function<bool()> predicate;
+    bool running = false;
+    bool stopped = false;
+    bool finished = false;
+};
+
+class World {
+public:
+    static World& Get();
+
+    // Runs one frame of unscaledDelta real seconds (input must already be set for this frame).
+    void Frame(double unscaledDelta);
+
+    void AddSystem(System* system);
+    void RemoveSystem(System* system);
+
+    Scene* activeScene() const { return _activeScene; }
+    Scene* persistentScene() { return &_persistent; }
+    // A new scene that is not yet loaded: objects built into it stay inactive until ActivateScene.
+    Scene* CreateScene(const std::string& name, int buildIndex);
+    // Destroys a scene's objects at once (disable and destroy calls run) and forgets the scene.
+    void UnloadScene(Scene* scene);
+    // Makes the scene the active, loaded one and activates its objects in hierarchy order.
+    void ActivateScene(Scene* scene);
+    void MoveRootToScene(GameObject* root, Scene* scene);
+
+    // Destroys everything: scenes, persistent objects, routines, calls. Tests start from here.
+    void Clear();
+
+    std::size_t liveObjectCount() const;
+    std::vector<GameObject*> LiveObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& allObjects() const { return _objects; }
+
+    // ---- object model (called through GameObject, Behaviour and the free functions) ----
+    GameObject* NewObject(const std::string& name, Scene* scene, bool prototype);
+    void RequestDestroy(Object* object, float delay);
+    void OnAttached(Component* component);
+    void SetActive(GameObject* go, bool value);
+    void UpdateActivation(GameObject* go);  // after reparenting
+    void SetEnabled(Behaviour* b, bool value);
+    RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(Behaviour* owner);
+    void AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat);
+    void CancelInvoke(Behaviour* owner, const std::string* method);
+    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    RoutineEntry* FindEntry(std::uint64_t id);
+
+    // Runs routine entries waiting for a fixed step (called by the fixed-step loop).
+    void ResumeRoutines(WaitKind phase);
+    void Stop(RoutineEntry& entry);
+
+    long frame() const { return _frame; }
+    enum class Phase { Idle, Start, Fixed, Update, Routines, Invokes, LateUpdate, Render, EndOfFrame, Destroy };
+    Phase phase() const { return _phase; }
+    long fixedStepCount() const { return _fixedSteps; }
+
+private:
+    World();
+    struct Invocation {
+        Behaviour* owner;
+        std::string method;
+        double due;
+        float repeat;
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Object* object;
+        double due;
+    };
+
+    void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+    bool ShouldBeActive(const GameObject* go) const;
+    void ResetDefaultScene();
+    void Activate(GameObject* go);
+    void Deactivate(GameObject* go);
+    void EnableBehaviour(Behaviour* b);
+    void DisableBehaviour(Behaviour* b);
+    void RunStarts();
+    void FixedSteps();
+    void RunInvokes();
+    void ProcessDestroys();
+    void DestroyNow(Object* object);
+    void DestroyObjectTree(GameObject* go);
+    void DestroyComponent(Component* c, bool objectGoing);
+    void Resume(RoutineEntry& e);
+    void CompactRoutines();
+    void Compact();
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<std::unique_ptr<GameObject>> _graveyard;
+    std::vector<Behaviour*> _behaviours;
+    std::vector<Behaviour*> _pendingStart;
+    std::vector<std::unique_ptr<RoutineEntry>> _routines;
+    std::vector<Invocation> _invokes;
+    std::vector<PendingDestroy> _destroys;
+    std::vector<System*> _systems;
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene _persistent{"DontDestroyOnLoad", -1};
+    Scene* _activeScene = nullptr;
+    Phase _phase = Phase::Idle;
+    long _fixedSteps = 0;
+    bool _objectsDirty = false;
+    double _fixedAccumulator = 0.0;
+    double _frameScaledDelta = 0.0;
+    long _frame = 0;
+    std::uint64_t _nextRoutineId = 1;
+    std::uint64_t _invokeOrder = 0;
+    bool _behavioursDirty = false;
+};
+
+}  // namespace engine

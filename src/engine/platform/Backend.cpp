@@ -1,0 +1,28 @@
+#include "engine/platform/Backend.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, BackendFactory>& Factories() {
+    static std::map<std::string, BackendFactory> factories;
+    return factories;
+}
+}  // namespace
+
+bool PlatformBackend::SaveScreenshot(const std::string& path) {
+    Log::Warning(std::string("The ") + name() + " platform cannot take screenshots; " + path + " was not written.");
+    return false;
+}
+
+void RegisterBackend(const std::string& name, BackendFactory factory) { Factories()[name] = std::move(factory); }
+
+std::unique_ptr<PlatformBackend> CreateBackend(const std::string& name) {
+    auto it = Factories().find(name);
+    return it == Factories().end() ? nullptr : it->second();
+}
+
+}  // namespace engine

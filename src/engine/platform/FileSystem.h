@@ -1,0 +1,19 @@
+#pragma once
+// The few file operations the engine needs beyond the standard library, with their durability rules.
+#include <optional>
+#include <string>
+
+namespace engine::fs {
+
+// Writes bytes to a temporary file beside path, flushes it to the disk, then renames it over path,
+// so a crash leaves either the old or the new complete file.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+std::optional<std::string> ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+bool CreateDirectories(const std::string& path);
+// The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data.
+std::string DefaultDataFolder();
+// The folder of the running executable ("" when unknown).
+std::string ExecutableFolder();
+
+}  // namespace engine::fs

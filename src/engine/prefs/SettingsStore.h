@@ -1,0 +1,48 @@
+#pragma once
+// The persistent key-value settings store: ints, floats and strings by key, one kind per key.
+// A missing key (or one of another kind) reads as 0 / 0.0 / "". Kept in the data folder as
+// "settings.json" and written atomically at the end of every frame that changed it and on quit.
+// A corrupt or truncated file is reported, kept beside as "settings.json.corrupt" and replaced by
+// an empty store.
+#include <map>
+#include <string>
+#include <variant>
+
+#include "engine/core/System.h"
+
+namespace engine {
+
+class SettingsStore : public System {
+public:
+    static SettingsStore& Get();
+
+    // Static conveniences, as game code calls them.
+    static bool HasKey(const std::string& key);
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes now if anything changed (the end of every frame and quitting call this).
+    static bool Save();
+
+    // Opens the store file of a data folder, replacing what is in memory.
+    void Open(const std::string& dataFolder);
+    // Forgets the file and every entry (tests).
+    void Close();
+    const std::string& filePath() const { return _path; }
+    bool dirty() const { return _dirty; }
+
+    void EndOfFrame() override { Save(); }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    std::map<std::string, Value> _entries;
+    std::string _path;
+    bool _dirty = false;
+};
+
+}  // namespace engine
