@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -84,6 +85,13 @@ int RunApp(const Options& o) {
             backend->Init(config);
         }
         if (o.hasSafeArea) Screen::SetSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
+        ServiceContext services;
+        services.headless = o.headless;
+        services.backend = backend.get();
+        services.hasGraphics = backend->hasGraphics();
+        services.captureAudioPath = o.captureAudio;
+        InstallServices(services);
+        // Settings are flushed last in the frame, after every service has run.
         world.AddSystem(&SettingsStore::Get());
 
         InputRecording replay, recorder;
@@ -118,6 +126,7 @@ int RunApp(const Options& o) {
         if (loop.recorder) recorder.Save(o.record);
         Trace::Close();
         world.Clear();
+        ShutdownServices();
         backend->Shutdown();
         Log::CloseFile();
         return 0;

@@ -1,0 +1,62 @@
+#pragma once
+// Screen-space drawing shared by the user interface (which fills it each frame) and the renderer
+// (which draws it over every camera). Pixels, origin bottom-left, straight alpha.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// CPU-side RGBA8 pixels; the renderer uploads them and re-uploads when version changes.
+class Texture2D : public Asset {
+public:
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::uint64_t version = 1;
+    bool linearFilter = true;
+    unsigned gpuHandle = 0;  // the renderer's
+    std::uint64_t gpuVersion = 0;
+};
+
+struct Vertex2D {
+    vec2 position;
+    vec2 uv;
+    vec4 color;
+};
+
+struct DrawCommand2D {
+    const Texture2D* texture = nullptr;  // null: plain colour
+    std::uint32_t firstIndex = 0;
+    std::uint32_t indexCount = 0;
+};
+
+class DrawList2D {
+public:
+    std::vector<Vertex2D> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<DrawCommand2D> commands;
+
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+    }
+    // Corners in pixels (bottom-left, bottom-right, top-right, top-left), uv likewise.
+    void AddQuad(const vec2 corners[4], const vec2 uvs[4], vec4 color, const Texture2D* texture) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (int i = 0; i < 4; ++i) vertices.push_back({corners[i], uvs[i], color});
+        if (commands.empty() || commands.back().texture != texture)
+            commands.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+        commands.back().indexCount += 6;
+    }
+    // The list the UI fills this frame and the renderer draws.
+    static DrawList2D& Overlay() {
+        static DrawList2D overlay;
+        return overlay;
+    }
+};
+
+}  // namespace engine
