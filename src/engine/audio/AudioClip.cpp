@@ -1,0 +1,51 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
+    : _name(std::move(name)), _channels(channels), _frames(0), _samples(std::move(samples)) {
+    if (_channels != 1 && _channels != 2)
+        throw std::invalid_argument("AudioClip '" + _name + "': channels must be 1 or 2");
+    _frames = _samples.size() / static_cast<std::size_t>(_channels);
+    _samples.resize(_frames * static_cast<std::size_t>(_channels));
+}
+
+AudioClip AudioClip::FromPcm(std::string name, int channels, int sampleRate, const std::vector<float>& samples) {
+    if (channels < 1 || sampleRate <= 0)
+        throw std::invalid_argument("AudioClip '" + name + "': bad channel count or sample rate");
+    const int outChannels = std::min(channels, 2);
+    const std::size_t inFrames = samples.size() / static_cast<std::size_t>(channels);
+    auto at = [&](std::ptrdiff_t frame, int c) {
+        frame = std::clamp<std::ptrdiff_t>(frame, 0, static_cast<std::ptrdiff_t>(inFrames) - 1);
+        return samples[static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+    };
+    if (inFrames == 0) return AudioClip(std::move(name), outChannels, {});
+    if (sampleRate == kAudioSampleRate) {
+        std::vector<float> out(inFrames * static_cast<std::size_t>(outChannels));
+        for (std::size_t f = 0; f < inFrames; ++f)
+            for (int c = 0; c < outChannels; ++c)
+                out[f * static_cast<std::size_t>(outChannels) + static_cast<std::size_t>(c)] = at(static_cast<std::ptrdiff_t>(f), c);
+        return AudioClip(std::move(name), outChannels, std::move(out));
+    }
+    const double step = static_cast<double>(sampleRate) / kAudioSampleRate;
+    const auto outFrames = static_cast<std::size_t>(std::floor(static_cast<double>(inFrames) / step));
+    std::vector<float> out(outFrames * static_cast<std::size_t>(outChannels));
+    for (std::size_t f = 0; f < outFrames; ++f) {
+        const double pos = static_cast<double>(f) * step;
+        const auto i = static_cast<std::ptrdiff_t>(pos);
+        const auto t = static_cast<float>(pos - static_cast<double>(i));
+        for (int c = 0; c < outChannels; ++c) {
+            // Catmull-Rom: smooth enough for imported recordings, no ringing.
+            const float p0 = at(i - 1, c), p1 = at(i, c), p2 = at(i + 1, c), p3 = at(i + 2, c);
+            const float v = p1 + 0.5f * t * (p2 - p0 + t * (2.f * p0 - 5.f * p1 + 4.f * p2 - p3 + t * (3.f * (p1 - p2) + p3 - p0)));
+            out[f * static_cast<std::size_t>(outChannels) + static_cast<std::size_t>(c)] = v;
+        }
+    }
+    return AudioClip(std::move(name), outChannels, std::move(out));
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// Every clip the game can play and the mixer's definition, loaded from content:
+//   <content>/assets/sounds/**/*.json   effects: synthesised, or decoded from a .wav/.ogg file
+//   <content>/assets/music/**/*.json    music: sequenced patterns rendered into seamless loops
+//   <content>/assets/mixer/*.json       the mixer (the first file by name)
+// Clips are looked up by name ("Coin_1") or by asset path ("assets/sounds/coin_1", with or
+// without ".json", with or without a leading "content/").
+//
+// Ownership: the library owns its clips; keep it alive as long as any source may play them
+// (normally for the whole run). Loading happens on the calling thread.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+class AudioLibrary {
+public:
+    explicit AudioLibrary(AudioLogSink log = {});
+
+    // Loads everything under contentDir; throws AudioContentError naming the file and field of
+    // the first bad definition, leaving the library as it was.
+    void Load(const std::filesystem::path& contentDir);
+
+    // One definition file; assetPath is its key for lookups (e.g. "assets/sounds/coin_1").
+    void LoadClipFile(const std::filesystem::path& file, const std::string& assetPath);
+
+    const AudioClip* FindClip(std::string_view nameOrAssetPath) const;
+    const AudioClip* FindClipByName(std::string_view name) const;
+    const AudioClip* FindClipByPath(std::string_view assetPath) const;
+    std::vector<std::string> clipNames() const;
+    std::size_t clipCount() const { return _clips.size(); }
+
+    const AudioMixerDefinition& mixerDefinition() const { return _mixer; }
+
+private:
+    struct Loaded {
+        std::unique_ptr<AudioClip> clip;
+        std::string assetPath;
+        std::string file;
+    };
+    Loaded LoadDefinition(const std::filesystem::path& file, const std::string& assetPath) const;
+    void Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::string, std::size_t, std::less<>>& names) const;
+
+    AudioLogSink _log;
+    std::vector<Loaded> _clips;
+    std::map<std::string, std::size_t, std::less<>> _byName;
+    std::map<std::string, std::size_t, std::less<>> _byPath;
+    AudioMixerDefinition _mixer = AudioMixerDefinition::Default();
+};
+
+}  // namespace engine

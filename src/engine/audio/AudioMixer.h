@@ -1,0 +1,230 @@
+#pragma once
+// The software mixer: 48 kHz, float, stereo, in fixed blocks of kBlockFrames.
+//
+// Threading: everything except Render() belongs to the main thread. Render() runs on the audio
+// device's thread (or on the main thread for the headless and capture devices). The two sides
+// share nothing but a lock-free command queue and per-source "finished" counters, so the audio
+// thread never locks, allocates or logs.
+//
+// Ownership: the mixer owns its groups and snapshots. It must outlive the devices that render it;
+// sources that outlive it are detached (they then play nothing). Clips must outlive any playback.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioLog.h"
+#include "engine/audio/Biquad.h"
+#include "engine/audio/SpscQueue.h"
+
+namespace engine {
+
+class AudioClip;
+class AudioMixer;
+class AudioSource;
+
+// A bus: sources routed here are summed, filtered (when the group has filters), scaled by the
+// group's volume and passed to the parent group. The group without a parent is the master.
+class AudioMixerGroup {
+public:
+    const std::string& name() const { return _name; }
+    int index() const { return _index; }
+    AudioMixer* audioMixer() const { return _mixer; }
+    const AudioMixerGroup* parent() const { return _parent; }
+    bool hasFilters() const { return _filters; }
+
+private:
+    friend class AudioMixer;
+    std::string _name;
+    int _index = 0;
+    AudioMixer* _mixer = nullptr;
+    AudioMixerGroup* _parent = nullptr;
+    bool _filters = false;
+};
+
+// What a snapshot sets on one group. Neutral values leave the sound unchanged.
+struct AudioMixerGroupSetting {
+    float volumeDb = 0.0f;
+    float lowPassHz = 22000.0f;
+    float highPassHz = 10.0f;
+};
+
+// A stored state of every group, reached smoothly by TransitionTo.
+class AudioMixerSnapshot {
+public:
+    const std::string& name() const { return _name; }
+    AudioMixer* audioMixer() const { return _mixer; }
+    const AudioMixerGroupSetting& setting(int groupIndex) const { return _settings[static_cast<std::size_t>(groupIndex)]; }
+    // Moves the mixer to this snapshot over `seconds` of game time (0: at the next Update).
+    void TransitionTo(float seconds);
+
+private:
+    friend class AudioMixer;
+    std::string _name;
+    AudioMixer* _mixer = nullptr;
+    std::vector<AudioMixerGroupSetting> _settings;
+};
+
+// Plain description of a mixer, as read from content/assets/mixer/*.json.
+struct AudioMixerDefinition {
+    struct Group {
+        std::string name;
+        std::string parent;  // empty for the master; parents are listed before their children
+        bool filters = false;
+    };
+    struct Exposed {
+        std::string name;   // e.g. "Music_Vol"
+        std::string group;  // whose volume it sets, in decibels
+        float value = 0.0f;
+    };
+    struct Snapshot {
+        std::string name;
+        std::map<std::string, AudioMixerGroupSetting> groups;  // groups not named stay neutral
+    };
+    std::string name = "Main";
+    std::vector<Group> groups;
+    std::vector<Exposed> exposed;
+    std::vector<Snapshot> snapshots;
+    std::string startSnapshot;  // empty: the first snapshot
+
+    // Master, Music and SFX (both filtered); "Music_Vol" and "SFX_Vol"; snapshots "Neutral",
+    // "LowPass" and "HighPass" — the same as content/assets/mixer/Main.json.
+    static AudioMixerDefinition Default();
+};
+
+class AudioMixer {
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kBlockFrames = 256;
+    static constexpr int kMaxVoices = 64;
+    static constexpr int kMaxSources = 128;
+    static constexpr int kMaxGroups = 8;
+    static constexpr float kSilentDb = -80.0f;
+
+    // Throws std::invalid_argument naming the offending group, parameter or snapshot.
+    explicit AudioMixer(const AudioMixerDefinition& definition = AudioMixerDefinition::Default(), AudioLogSink log = {});
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    const std::string& name() const { return _name; }
+    AudioMixerGroup* masterGroup() const { return _groups.front().get(); }
+    AudioMixerGroup* FindGroup(std::string_view name) const;
+    AudioMixerSnapshot* FindSnapshot(std::string_view name) const;
+    int groupCount() const { return static_cast<int>(_groups.size()); }
+
+    // Exposed parameters, in decibels, clamped to [-80, 20]; -80 is silence. False for an
+    // unknown name (nothing changes).
+    bool SetFloat(std::string_view name, float decibels);
+    bool GetFloat(std::string_view name, float& decibels) const;
+
+    void TransitionTo(const AudioMixerSnapshot& snapshot, float seconds);
+    const AudioMixerSnapshot* targetSnapshot() const { return _target; }
+    bool isTransitioning() const { return _elapsed < _duration; }
+    // The group's present snapshot values (interpolated during a transition).
+    const AudioMixerGroupSetting& currentSetting(int groupIndex) const { return _current[static_cast<std::size_t>(groupIndex)]; }
+
+    // Advances snapshot transitions by game time and sends changed source and group values to
+    // the audio thread. Call once per frame.
+    void Update(float gameDeltaSeconds);
+
+    // Audio thread: writes `frames` interleaved stereo frames of the master mix.
+    void Render(float* out, int frames);
+
+    int activeVoiceCount() const { return _activeVoices.load(std::memory_order_relaxed); }
+    const AudioLogSink& log() const { return _log; }
+    void SetLog(AudioLogSink log) { _log = std::move(log); }
+
+private:
+    friend class AudioSource;
+    friend class AudioMixerSnapshot;
+
+    struct SourceParams {
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        bool loop = false;
+        int group = 0;
+        bool operator==(const SourceParams&) const = default;
+    };
+    struct Command {
+        enum class Kind : std::uint8_t { Play, PlayOneShot, Stop, Params, Group };
+        Kind kind = Kind::Params;
+        std::int16_t slot = 0;
+        std::uint32_t serial = 0;
+        const AudioClip* clip = nullptr;
+        float scale = 1.0f;
+        SourceParams params;
+        float gain = 1.0f, lowPassHz = 22000.0f, highPassHz = 10.0f;
+    };
+    struct Voice {
+        const AudioClip* clip = nullptr;
+        double position = 0.0;
+        float scale = 1.0f;
+        float gain = 0.0f;     // last applied, ramped towards the target each block
+        int slot = -1;
+        std::uint32_t serial = 0;  // non-zero: the source's main voice
+        int fade = -1;             // frames left of a cut-off fade, -1 when not fading
+        std::uint64_t started = 0;
+    };
+    struct GroupState {
+        int parent = -1;
+        bool filters = false;
+        float gain = 1.0f, targetGain = 1.0f;
+        double lowPassHz = 22000.0, highPassHz = 10.0, targetLowPassHz = 22000.0, targetHighPassHz = 10.0;
+        Biquad lowPass, highPass;
+        alignas(16) float bus[kBlockFrames * kChannels] = {};
+    };
+
+    // AudioSource's side (main thread).
+    int RegisterSource(AudioSource* source);
+    void UnregisterSource(int slot);
+    std::uint32_t NextSerial() { return ++_serial; }
+    std::uint32_t FinishedSerial(int slot) const { return _finished[static_cast<std::size_t>(slot)].load(std::memory_order_acquire); }
+    SourceParams ParamsOf(const AudioSource& source) const;
+    void Send(const Command& command);
+    void SendGroups();
+
+    // Audio thread.
+    void MixBlock();
+    void Apply(const Command& command);
+    Voice* AllocateVoice();
+    void FadeVoices(int slot, bool mainOnly);
+    void MixVoice(Voice& voice);
+    void ProcessGroup(GroupState& group);
+
+    std::string _name;
+    AudioLogSink _log;
+    std::vector<std::unique_ptr<AudioMixerGroup>> _groups;
+    std::vector<std::unique_ptr<AudioMixerSnapshot>> _snapshots;
+    std::map<std::string, std::pair<int, float>, std::less<>> _exposed;  // name -> group, decibels
+
+    // Main-thread snapshot state.
+    const AudioMixerSnapshot* _target = nullptr;
+    std::vector<AudioMixerGroupSetting> _from, _current;
+    float _elapsed = 0.0f, _duration = 0.0f;
+    std::vector<std::array<float, 3>> _sentGroups;
+
+    std::vector<AudioSource*> _sources;  // by slot; null when free
+    std::array<SourceParams, kMaxSources> _sourceParamsSent{};
+    std::uint32_t _serial = 0;
+    bool _queueFullReported = false;
+
+    // Shared.
+    SpscQueue<Command, 4096> _queue;
+    std::array<std::atomic<std::uint32_t>, kMaxSources> _finished{};
+    std::atomic<int> _activeVoices{0};
+
+    // Audio-thread state.
+    std::array<Voice, kMaxVoices> _voices{};
+    std::array<SourceParams, kMaxSources> _sourceParams{};
+    std::vector<GroupState> _groupStates;
+    std::uint64_t _voiceClock = 0;
+    alignas(16) float _block[kBlockFrames * kChannels] = {};
+    int _blockRead = kBlockFrames;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/audio/null/NullAudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+NullAudioDevice::NullAudioDevice(AudioMixer& mixer)
+    : _mixer(mixer), _scratch(static_cast<std::size_t>(AudioMixer::kBlockFrames * AudioMixer::kChannels)) {}
+
+void NullAudioDevice::Advance(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) return;
+    _pendingFrames += seconds * kAudioSampleRate;
+    auto frames = static_cast<long long>(std::floor(_pendingFrames));
+    _pendingFrames -= static_cast<double>(frames);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<long long>(frames, AudioMixer::kBlockFrames));
+        _mixer.Render(_scratch.data(), n);
+        frames -= n;
+    }
+}
+
+}  // namespace engine
