@@ -1,0 +1,200 @@
+#include "SavelibTestSupport.h"
+
+#include "savelib/Quillvault.h"
+#include "savelib/QuillvaultState.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace savelib::test {
+namespace {
+
+using Q = Quillvault;
+namespace fs = std::filesystem;
+
+class RecoveryTest : public StoreTest {
+protected:
+    int Marker() { return Host().Settings().GetInt("DATA_READ_WRITE_IN_PROGRESS"); }
+    // Everything since the last log clear, in order.
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (const auto& l : Host().Lines()) out.push_back(l.text);
+        return out;
+    }
+    void SaveGeneration(const std::string& value) {
+        Q::SetValue("gen", value);
+        ASSERT_TRUE(Q::Apply());
+    }
+    // As if the process had died between the two markers of a write with this slot.
+    void SimulateInterruptedWrite(int slot) {
+        Host().Settings().SetInt("DATA_READ_WRITE_IN_PROGRESS", 1);
+        Host().Settings().SetInt("DATA_READ_WRITE_SLOT", slot);
+        ASSERT_TRUE(Host().Settings().Flush());
+        detail::ResetAllState();
+        Restart();
+    }
+};
+
+TEST_F(RecoveryTest, WritesAreBracketedByDurableMarkers) {
+    Q::Init("MARK", 4);
+    SaveGeneration("1");
+    EXPECT_EQ(Marker(), 0);
+    EXPECT_EQ(Host().Settings().GetInt("DATA_READ_WRITE_SLOT"), 4);
+    // The markers were flushed to the settings file, not just set in memory.
+    JsonSettingsFile reread(dir_.Path() / "savelib-settings.json");
+    EXPECT_EQ(reread.GetInt("DATA_READ_WRITE_IN_PROGRESS", -1), 0);
+    EXPECT_EQ(reread.GetInt("DATA_READ_WRITE_SLOT", -1), 4);
+}
+
+TEST_F(RecoveryTest, BackupHoldsThePreviousSave) {
+    Q::Init("BACK", 0);
+    SaveGeneration("1");
+    EXPECT_FALSE(fs::exists(SavePath("BACK") + ".tmp")) << "the first write has nothing to back up";
+    SaveGeneration("2");
+    ASSERT_TRUE(fs::exists(SavePath("BACK") + ".tmp"));
+    ASSERT_TRUE(Q::LoadBackup(SavePath("BACK")));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+}
+
+TEST_F(RecoveryTest, InterruptedWriteOnTheSameSlotLoadsTheBackupUntilAWriteCompletes) {
+    Q::Init("SAME", 0);
+    SaveGeneration("1");
+    SaveGeneration("2");
+    SimulateInterruptedWrite(0);
+
+    EXPECT_TRUE(Q::Init("SAME", 0));
+    EXPECT_TRUE(Host().Logged("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP."));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+    EXPECT_EQ(Marker(), 1);
+
+    detail::ResetAllState();
+    Restart();
+    Q::Init("SAME", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "1") << "the marker stays set, so the backup is loaded again";
+    SaveGeneration("3");
+    EXPECT_EQ(Marker(), 0);
+    detail::ResetAllState();
+    Q::Init("SAME", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "3");
+}
+
+TEST_F(RecoveryTest, InterruptedWriteOnAnotherSlotRestoresItsBackup) {
+    Q::Init("OTHER", 0);
+    SaveGeneration("1");
+    SaveGeneration("2");
+    SimulateInterruptedWrite(7);
+
+    EXPECT_TRUE(Q::Init("OTHER", 0));
+    // Slot 7 names the same single file: it was replaced by its backup, which exists again.
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+    EXPECT_EQ(Marker(), 0);
+    EXPECT_TRUE(fs::exists(SavePath("OTHER") + ".tmp"));
+    EXPECT_FALSE(Host().Logged("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP."));
+}
+
+TEST_F(RecoveryTest, RecoverySlotNeedsBothFiles) {
+    Q::Init("ONLY", 0);
+    SaveGeneration("1");
+    Host().Settings().SetInt("DATA_READ_WRITE_IN_PROGRESS", 1);
+    EXPECT_FALSE(Q::RecoverySlot(SavePath("ONLY")));
+    EXPECT_EQ(Marker(), 1);
+    EXPECT_TRUE(fs::exists(SavePath("ONLY")));
+    EXPECT_FALSE(Q::RecoverySlot(SavePath("NOBODY")));
+}
+
+TEST_F(RecoveryTest, ListFilesListsTheFolder) {
+    TempDir empty;
+    EXPECT_TRUE(Q::ListFiles(empty.Path().string()).empty());
+    EXPECT_TRUE(Host().Logged("Found 0 in total."));
+
+    Q::Init("LIST", 0);
+    SaveGeneration("1");
+    SaveGeneration("2");
+    fs::create_directories(dir_.Path() / "sub");
+    Host().ClearLines();
+    auto files = Q::ListFiles("");
+    std::sort(files.begin(), files.end());
+    const std::vector<std::string> expected = {SavePath("LIST"), SavePath("LIST") + ".tmp",
+                                               (dir_.Path() / "savelib-settings.json").string()};
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(Host().Logged("File Found:" + SavePath("LIST")));
+    EXPECT_TRUE(Host().Logged("Found 3 in total."));
+}
+
+TEST_F(RecoveryTest, AsyncWriteBeforeInitWritesNothing) {
+    auto op = Q::ApplyAsync();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Succeeded());
+    EXPECT_TRUE(fs::is_empty(dir_.Path()));
+}
+
+TEST_F(RecoveryTest, AsyncRequestsDuringAWriteFoldIntoOneFollowUp) {
+    Q::Init("ASYNC", 0);
+    Q::SetValue("gen", "1");
+    Host().ClearLines();
+    auto first = Q::ApplyAsync();
+    EXPECT_FALSE(Q::IsReady());
+    EXPECT_EQ(Marker(), 1);
+    Q::SetValue("gen", "2");
+    for (int i = 0; i < 3; ++i) {
+        auto queued = Q::ApplyAsync("ignored-path.sd");
+        EXPECT_TRUE(queued->IsDone());
+    }
+    EXPECT_EQ(Q::OperationQueue(), 3);
+    Q::SetValue("gen", "3");
+
+    while (!first->IsDone()) Q::Pump();
+    EXPECT_TRUE(first->Succeeded());
+    EXPECT_EQ(Q::OperationQueue(), 0);
+    EXPECT_FALSE(Q::IsReady()) << "the follow-up write is running";
+    Q::WaitForAsyncWrites();
+    EXPECT_TRUE(Q::IsReady());
+    EXPECT_EQ(Marker(), 0);
+
+    const std::vector<std::string> expected = {
+        "Current Queued Save Request: 1", "Current Queued Save Request: 2", "Current Queued Save Request: 3",
+        "FILE SAVED", "Queued Save Request Found!", "Queued OLD: 3", "Queued NEW: 0", "FILE SAVED"};
+    EXPECT_EQ(Texts(), expected);
+    EXPECT_FALSE(fs::exists(dir_.Path() / "ignored-path.sd"));
+    EXPECT_EQ(Q::DataLastModified()->Find("gen") ? *Q::DataLastModified()->Find("gen") : "", "3");
+
+    detail::ResetAllState();
+    Q::Init("ASYNC", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "3");
+}
+
+TEST_F(RecoveryTest, SynchronousApplyWaitsForTheAsyncWrite) {
+    Q::Init("MIXED", 0);
+    Q::SetValue("gen", "1");
+    auto op = Q::ApplyAsync();
+    Q::ApplyAsync();  // counted
+    Q::SetValue("gen", "2");
+    ASSERT_TRUE(Q::Apply());
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(Q::IsReady());
+    detail::ResetAllState();
+    Q::Init("MIXED", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "2");
+}
+
+TEST_F(RecoveryTest, FailedAsyncWriteLeavesTheStoreNotReady) {
+    Q::Init("AFAIL", 0);
+    fs::create_directories(SavePath("AFAIL") + ".writing");
+    auto op = Q::ApplyAsync();
+    Q::WaitForAsyncWrites();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FALSE(op->Succeeded());
+    EXPECT_FALSE(op->Error().empty());
+    EXPECT_FALSE(Q::IsReady());
+    EXPECT_EQ(Marker(), 1);
+    EXPECT_TRUE(Q::ApplyAsync()->IsDone());  // only counted
+    EXPECT_EQ(Q::OperationQueue(), 1);
+
+    fs::remove(SavePath("AFAIL") + ".writing");
+    EXPECT_TRUE(Q::Apply());
+    EXPECT_TRUE(Q::IsReady());
+    EXPECT_EQ(Marker(), 0);
+}
+
+}  // namespace
+}  // namespace savelib::test

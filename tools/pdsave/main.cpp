@@ -1,0 +1,7 @@
+#include "PdsaveCommand.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    return pdsave::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
