@@ -157,6 +157,8 @@ void AudioMixer::TransitionTo(const AudioMixerSnapshot& snapshot, float seconds)
 void AudioMixer::Update(float gameDeltaSeconds) {
     if (_elapsed < _duration) {
         if (std::isfinite(gameDeltaSeconds) && gameDeltaSeconds > 0.0f) _elapsed += gameDeltaSeconds;
+        // Frame times summed in float fall a hair short of the duration; that hair is done.
+        if (_duration - _elapsed < 1e-4f) _elapsed = _duration;
         const float w = Smoothstep(std::min(_elapsed / _duration, 1.0f));
         for (std::size_t i = 0; i < _current.size(); ++i) {
             const auto& a = _from[i];
@@ -392,6 +394,16 @@ void AudioMixer::MixVoice(Voice& v) {
 }
 
 void AudioMixer::ProcessGroup(GroupState& g) {
+    bool heard = false;
+    for (float v : g.bus) heard = heard || v != 0.0f;
+    if (!g.heardLastBlock) {
+        // Nothing sounded before this block, so new values can take effect at once: a sound
+        // that starts now starts at the volume and colour it was asked for.
+        g.gain = g.targetGain;
+        g.lowPassHz = g.targetLowPassHz;
+        g.highPassHz = g.targetHighPassHz;
+    }
+    g.heardLastBlock = heard;
     if (g.filters) {
         const int subBlocks = kBlockFrames / kFilterSubBlock;
         const bool moving = g.lowPassHz != g.targetLowPassHz || g.highPassHz != g.targetHighPassHz;

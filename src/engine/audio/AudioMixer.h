@@ -174,6 +174,7 @@ private:
         int parent = -1;
         bool filters = false;
         float gain = 1.0f, targetGain = 1.0f;
+        bool heardLastBlock = false;  // a ramp is needed only where something was sounding
         double lowPassHz = 22000.0, highPassHz = 10.0, targetLowPassHz = 22000.0, targetHighPassHz = 10.0;
         Biquad lowPass, highPass;
         alignas(16) float bus[kBlockFrames * kChannels] = {};
