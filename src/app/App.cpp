@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Screen.h"
@@ -66,9 +67,14 @@ int RunApp(const Options& o) {
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
+        // A run starts from nothing, also when a test runs the app twice in one process.
         Time::Reset();
-
+        Input::Reset();
+        Application::ResetQuit();
+        SceneManager::Get().Reset();
         World& world = World::Get();
+        world.Clear();
+        Assets::Clear();  // cached templates pointed into the world just cleared
         world.AddSystem(&SceneManager::Get());
         SettingsStore::Get().Open(dataDir);
         SceneBuild::RegisterTemplateLoader();
@@ -132,6 +138,9 @@ int RunApp(const Options& o) {
         return 0;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "powderdash: %s\n", e.what());
+        Trace::Close();
+        World::Get().Clear();
+        ShutdownServices();
         return 1;
     }
 }

@@ -234,7 +234,17 @@ GameObject* SceneBuild::BuildTemplate(const std::string& path) {
 void SceneBuild::RegisterTemplateLoader() {
     Assets::RegisterLoader<Template>([](const std::string& path) {
         const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
-        return std::make_shared<Template>(BuildTemplate(file));
+        // Templates nest; one that contains itself, directly or not, would never finish.
+        static std::set<std::string> building;
+        if (!building.insert(file).second) throw ContentError("content/" + file + ": the template includes itself");
+        try {
+            auto made = std::make_shared<Template>(BuildTemplate(file));
+            building.erase(file);
+            return made;
+        } catch (...) {
+            building.erase(file);
+            throw;
+        }
     });
 }
 

@@ -299,6 +299,8 @@ void World::Clear() {
     _persistent._roots.clear();
     _activeScene = nullptr;
     _fixedAccumulator = 0.0;
+    _frame = 0;
+    _fixedSteps = 0;
     Transform::TakeChangedTracked();
     ResetDefaultScene();
 }
