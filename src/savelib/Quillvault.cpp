@@ -50,9 +50,12 @@ void ReportBadFile(const std::string& path, BadFileReason reason, const std::str
     }
 }
 
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
 std::string ResolvePath(const std::string& path) {
-    const bool blank = std::all_of(path.begin(), path.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-    return blank ? Quillvault::GetSavePath(State().currentSaveFileSlot) : path;
+    return IsBlank(path) ? Quillvault::GetSavePath(State().currentSaveFileSlot) : path;
 }
 
 std::string BackupPath(const std::string& path) { return path + std::string(Quillvault::TEMP_FILE_EXTENSION); }
@@ -122,7 +125,16 @@ bool Quillvault::Init(const std::string& id, int slot, const std::optional<AESKI
         const int markedSlot = settings.GetInt(slotKey);
         if (markedSlot == s.currentSaveFileSlot) {
             Warning("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP.");
-            loaded = LoadBackup(GetSavePath(s.currentSaveFileSlot));
+            const std::string current = GetSavePath(s.currentSaveFileSlot);
+            // Interrupted before the backup was in place (always so on the first write): the save
+            // file itself is still the complete previous save, because it is only ever replaced
+            // whole. Starting empty instead would let the next write overwrite it with nothing.
+            const bool haveBackup = FileIo::Exists(detail::BackupPath(current));
+            loaded = haveBackup && LoadBackup(current);
+            if (!loaded) {
+                Warning("NO USABLE BACKUP. LOADING THE SAVE FILE.");
+                loaded = SecureLoad(current);
+            }
         } else {
             RecoverySlot(GetSavePath(markedSlot));
             loaded = SecureLoad(GetSavePath(s.currentSaveFileSlot));

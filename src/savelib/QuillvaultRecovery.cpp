@@ -49,6 +49,7 @@ void CompleteAsyncWrite(AsyncWriter::Completion done) {
 bool Quillvault::BeginReadWrite() {
     auto& s = State();
     s.isReady = false;
+    if (s.host == nullptr) return false;
     SettingsPort& settings = s.host->Settings();
     settings.SetInt(kStateKey, 1);
     settings.SetInt(kSlotKey, s.currentSaveFileSlot);
@@ -63,6 +64,7 @@ bool Quillvault::BeginReadWrite() {
 void Quillvault::CompleteReadWrite() {
     auto& s = State();
     s.isReady = true;
+    if (s.host == nullptr) return;
     SettingsPort& settings = s.host->Settings();
     settings.SetInt(kStateKey, 0);
     if (!settings.Flush()) Warning("SETTINGS STORE FLUSH FAILED.");
@@ -82,7 +84,7 @@ bool Quillvault::LoadBackup(const std::string& path) { return SecureLoad(detail:
 
 bool Quillvault::RecoverySlot(const std::string& path) {
     const std::string backup = detail::BackupPath(path);
-    if (!FileIo::Exists(path) || !FileIo::Exists(backup)) return false;
+    if (State().host == nullptr || !FileIo::Exists(path) || !FileIo::Exists(backup)) return false;
     std::string error;
     // The backup replaces the file in one rename: there is no moment without a save file.
     if (!FileIo::Replace(backup, path, &error) || !FileIo::CopyAtomic(path, backup, &error)) {
@@ -132,8 +134,7 @@ void Quillvault::WaitForAsyncWrites() {
 }
 
 std::vector<std::string> Quillvault::ListFiles(const std::string& directoryPath) {
-    const bool blank = directoryPath.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-    const std::string folder = blank ? State().defaultFilePath : directoryPath;
+    const std::string folder = detail::IsBlank(directoryPath) ? State().defaultFilePath : directoryPath;
     std::vector<std::string> files;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec), end;

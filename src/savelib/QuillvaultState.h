@@ -40,6 +40,7 @@ void Error(const std::string& line);
 // An error line, then the host's bad-file hook.
 void ReportBadFile(const std::string& path, BadFileReason reason, const std::string& line, const std::string& detail);
 
+bool IsBlank(const std::string& text);
 // The path itself, or the current save file when it is empty or only white space.
 std::string ResolvePath(const std::string& path);
 std::string BackupPath(const std::string& path);

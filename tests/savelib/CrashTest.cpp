@@ -36,14 +36,26 @@ protected:
         return {};
     }
 
-    pid_t StartWriter() {
+    // Starts the writer; `reportFd` receives the read end of its report pipe.
+    pid_t StartWriter(int* reportFd) {
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
         const pid_t pid = ::fork();
         if (pid == 0) {
-            const std::string dir = dir_.Path().string(), keys = KeySettingsFile().string();
-            ::execl(PD_SAVELIB_CRASH_WRITER, PD_SAVELIB_CRASH_WRITER, dir.c_str(), keys.c_str(), static_cast<char*>(nullptr));
+            ::close(fds[0]);
+            const std::string dir = dir_.Path().string(), keys = KeySettingsFile().string(), fd = std::to_string(fds[1]);
+            ::execl(PD_SAVELIB_CRASH_WRITER, PD_SAVELIB_CRASH_WRITER, dir.c_str(), keys.c_str(), fd.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(fds[1]);
+        *reportFd = fds[0];
         return pid;
+    }
+
+    static bool Expect(int fd, char wanted) {
+        char c = 0;
+        return ::read(fd, &c, 1) == 1 && c == wanted;
     }
 };
 
@@ -55,16 +67,31 @@ TEST_F(CrashTest, EveryKillLeavesACompleteSave) {
     Q::SetValue("gen", "0");
     ASSERT_TRUE(Q::Apply());
 
+    // The kill lands at a random point of the save cycle, whatever the machine's speed: after the
+    // writer reports 0 to 2 completed saves, within one and a half of its measured save periods.
+    using Clock = std::chrono::steady_clock;
     std::mt19937 rng(20261223);
-    std::uniform_int_distribution<int> delayUs(0, 25000);
-    const auto start = std::chrono::steady_clock::now();
+    std::uniform_real_distribution<double> phase(0.0, 1.5);
+    Clock::duration period = std::chrono::milliseconds(5);
+    const auto start = Clock::now();
     int kills = 0, recoveries = 0;
     long highest = 0;
     for (; kills < 240; ++kills) {
-        const pid_t pid = StartWriter();
+        int report = -1;
+        const pid_t pid = StartWriter(&report);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ASSERT_TRUE(Expect(report, 'r'));
+        const int saves = static_cast<int>(rng() % 3);
+        auto last = Clock::now();
+        for (int i = 0; i < saves; ++i) {
+            ASSERT_TRUE(Expect(report, 's'));
+            const auto now = Clock::now();
+            if (i > 0) period = (period * 3 + (now - last)) / 4;
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(period * phase(rng)));
         ::kill(pid, SIGKILL);
+        ::close(report);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own, status " << status;

@@ -1,7 +1,8 @@
 // Helper of the crash test: writes saves of one player in an endless loop until it is killed.
 // Every save is generation g: "gen" = g, "k<i>" = "g:i" for 200 entries and a 20,000-character
 // "blob" of one letter chosen by g, so a reader can tell a complete save from a mixed one.
-//   pd_savelib_crash_writer DATA_DIR KEYS_FILE
+// Reports on file descriptor REPORT_FD: 'r' once it is initialised, 's' after every save.
+//   pd_savelib_crash_writer DATA_DIR KEYS_FILE REPORT_FD
 #include "savelib/FileHost.h"
 #include "savelib/KeySettings.h"
 #include "savelib/Quillvault.h"
@@ -9,13 +10,19 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 using savelib::Quillvault;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pd_savelib_crash_writer DATA_DIR KEYS_FILE\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pd_savelib_crash_writer DATA_DIR KEYS_FILE REPORT_FD\n");
         return 2;
     }
+    const int report = std::stoi(argv[3]);
+    auto tell = [report](char c) {
+        if (::write(report, &c, 1) != 1) ::_exit(5);
+    };
     auto keyIv = savelib::KeySettings::Load(argv[2]);
     if (!keyIv) return 2;
     savelib::FileHost::Options options;
@@ -25,6 +32,7 @@ int main(int argc, char** argv) {
     savelib::FileHost host(std::move(options));
     Quillvault::AttachHost(&host);
     if (!Quillvault::Init("CRASHTST", 0)) return 3;
+    tell('r');
 
     long gen = std::stol(Quillvault::GetValue("gen", "0"));
     for (;;) {
@@ -47,5 +55,6 @@ int main(int argc, char** argv) {
             Quillvault::WaitForAsyncWrites();
             if (!op->Succeeded()) return 4;
         }
+        tell('s');
     }
 }

@@ -78,6 +78,25 @@ TEST_F(RecoveryTest, InterruptedWriteOnTheSameSlotLoadsTheBackupUntilAWriteCompl
     EXPECT_EQ(Q::GetValue("gen"), "3");
 }
 
+TEST_F(RecoveryTest, InterruptedWriteWithoutABackupKeepsTheSaveFile) {
+    // The very first write has no backup; the save file on disk is the complete earlier save.
+    Q::Init("FIRST", 0);
+    SaveGeneration("1");
+    SimulateInterruptedWrite(0);
+    EXPECT_TRUE(Q::Init("FIRST", 0));
+    EXPECT_TRUE(Host().Logged("NO USABLE BACKUP. LOADING THE SAVE FILE."));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+
+    // Likewise when the backup is there but broken.
+    SaveGeneration("2");
+    WriteBytes(SavePath("FIRST") + ".tmp", {1, 2, 3});
+    SimulateInterruptedWrite(0);
+    EXPECT_TRUE(Q::Init("FIRST", 0));
+    EXPECT_EQ(Q::GetValue("gen"), "2");
+    ASSERT_EQ(Host().BadFiles().size(), 1u) << "the broken backup is still reported";
+    EXPECT_EQ(Host().BadFiles()[0].path, SavePath("FIRST") + ".tmp");
+}
+
 TEST_F(RecoveryTest, InterruptedWriteOnAnotherSlotRestoresItsBackup) {
     Q::Init("OTHER", 0);
     SaveGeneration("1");

@@ -45,6 +45,10 @@ struct Options {
 struct Refused {
     std::string reason;
 };
+// A command line that does not fit the command; exit status 2.
+struct UsageError {
+    std::string reason;
+};
 
 std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err) {
     if (args.empty()) return std::nullopt;
@@ -123,7 +127,7 @@ std::optional<std::string> OwnerId(const Options& o, const fs::path& file) {
 }
 
 void CheckArity(const Options& o, std::size_t min, std::size_t max) {
-    if (o.positional.size() < min || o.positional.size() > max) throw Refused{"wrong number of arguments"};
+    if (o.positional.size() < min || o.positional.size() > max) throw UsageError{"wrong number of arguments for " + o.command};
 }
 
 savelib::NrbfEntries ReadStored(const fs::path& file) {
@@ -148,6 +152,7 @@ std::string Json(const nlohmann::ordered_json& j) {
 }
 
 int List(const Options& o, std::ostream& out) {
+    CheckArity(o, 0, 0);
     std::error_code ec;
     if (!fs::is_directory(o.dataDir, ec)) throw Refused{"no such folder"};
     std::vector<std::string> files;
@@ -259,6 +264,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (c == "set") return Set(*options);
         if (c == "verify") return Verify(*options, out);
         err << "pdsave: unknown command " << c << "\n" << kUsageText;
+        return kUsage;
+    } catch (const UsageError& u) {
+        err << "pdsave: " << u.reason << "\n" << kUsageText;
         return kUsage;
     } catch (const Refused& r) {
         std::string where;
