@@ -33,6 +33,13 @@ std::vector<Transform*> Transform::TakeChangedTracked() {
     return out;
 }
 
+void Transform::TakeChangedTracked(std::vector<Transform*>& into) {
+    into.clear();
+    into.swap(ChangedTracked());
+    for (Transform* t : into)
+        if (t) t->_queued = false;
+}
+
 void Transform::SetTracked(bool tracked) {
     _tracked = tracked;
     if (tracked && !_queued) {

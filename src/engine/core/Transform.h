@@ -70,6 +70,9 @@ public:
     static std::vector<Transform*>& ChangedTracked();
     // Hands over the tracked transforms changed since the last call (entries may be null: destroyed).
     static std::vector<Transform*> TakeChangedTracked();
+    // The same into a caller's buffer (cleared first); swapping buffers keeps both capacities, so a
+    // system that takes the list every step allocates nothing once warmed up.
+    static void TakeChangedTracked(std::vector<Transform*>& into);
 
     // Copies the local placement of another transform (used by Instantiate).
     virtual void CopyPlacementFrom(const Transform& other);
