@@ -24,6 +24,11 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Raised by the renderer on this object when it comes into any camera's view and when it leaves
+    // every view. Delivered to disabled behaviours too, so a behaviour that switched itself off while
+    // unseen hears that it is seen again.
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool value);
