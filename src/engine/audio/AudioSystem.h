@@ -1,0 +1,44 @@
+#pragma once
+// The audio engine in one piece, for the application to own: the clip library, the mixer built
+// from the content's mixer definition, and the device chosen from the command line.
+//
+//   engine::AudioSystem audio({contentDir, {headless, capturePath}, logSink});  // may throw AudioContentError
+//   each frame: audio.Update(Time::deltaTime, Time::unscaledDeltaTime);
+//
+// Members are destroyed device first, then mixer, then clips, so nothing plays a freed clip.
+// Main thread only.
+#include <filesystem>
+#include <memory>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioLibrary.h"
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+class AudioSystem {
+public:
+    struct Options {
+        std::filesystem::path contentDir;
+        AudioDeviceChoice device;
+        AudioLogSink log;
+    };
+    explicit AudioSystem(const Options& options);
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    AudioLibrary& library() { return _library; }
+    AudioMixer& mixer() { return *_mixer; }
+    AudioDevice& device() { return *_device; }
+
+    // Snapshot transitions follow game time (they stop while the game is paused); headless
+    // devices render the frame's unscaled time, as a real device would keep playing.
+    void Update(float gameDeltaSeconds, float unscaledDeltaSeconds);
+
+private:
+    AudioLibrary _library;
+    std::unique_ptr<AudioMixer> _mixer;
+    std::unique_ptr<AudioDevice> _device;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// The audio thread's side: no allocation while mixing, and safe against the main thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "AudioTestSupport.h"
+#include "engine/audio/AudioSystem.h"
+
+namespace {
+thread_local bool g_countAllocations = false;
+std::atomic<int> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_countAllocations) g_allocations.fetch_add(1);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace engine::test {
+namespace {
+
+TEST(AudioThread, MixingAllocatesNothing) {
+    AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
+    const AudioClip tone = Sine(440.0f, 0.3f), stereo("s", 2, std::vector<float>(48000, 0.1f));
+    std::vector<std::unique_ptr<AudioSource>> sources;
+    for (int i = 0; i < 8; ++i) {
+        sources.push_back(std::make_unique<AudioSource>(mixer));
+        sources.back()->clip = i % 2 ? &tone : &stereo;
+        sources.back()->loop = i < 4;
+        sources.back()->pitch = 0.9f + 0.05f * static_cast<float>(i);
+        sources.back()->outputAudioMixerGroup = mixer.FindGroup(i < 2 ? "Music" : "SFX");
+    }
+    std::vector<float> out(2 * 700);
+    for (int frame = 0; frame < 120; ++frame) {
+        for (auto& s : sources)
+            if (frame % 20 == 0) s->Play();
+            else if (frame % 7 == 0) s->PlayOneShot(&tone, 0.5f);
+        if (frame == 30) mixer.FindSnapshot("LowPass")->TransitionTo(1.0f);
+        mixer.Update(1.0f / 60.0f);
+        g_countAllocations = true;
+        mixer.Render(out.data(), 700);  // odd sizes too: the block buffer is reused
+        g_countAllocations = false;
+    }
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
+    AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
+    const AudioClip tone = Sine(440.0f, 0.05f);
+    std::atomic<bool> running{true};
+    std::thread device([&] {
+        std::vector<float> out(512);
+        while (running.load()) mixer.Render(out.data(), 256);
+    });
+    AudioSource a(mixer), b(mixer);
+    a.clip = &tone;
+    b.outputAudioMixerGroup = mixer.FindGroup("SFX");
+    int finished = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 3 == 0) a.Play();
+        b.PlayOneShot(&tone);
+        a.volume = static_cast<float>(i % 10) / 10.0f;
+        if (i % 500 == 0) mixer.FindSnapshot(i % 1000 ? "LowPass" : "Neutral")->TransitionTo(0.1f);
+        mixer.Update(0.001f);
+        if (!a.isPlaying()) ++finished;
+    }
+    running = false;
+    device.join();
+    SUCCEED() << finished;
+}
+
+TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
+    const auto path = std::filesystem::temp_directory_path() / "pd_audio_system.wav";
+    {
+        AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
+        EXPECT_STREQ(audio.device().name(), "capture");
+        ASSERT_NE(audio.mixer().FindGroup("Music"), nullptr);
+        AudioSource music(audio.mixer());
+        music.clip = audio.library().FindClipByName("Menu_Theme");
+        music.outputAudioMixerGroup = audio.mixer().FindGroup("Music");
+        music.loop = true;
+        music.Play();
+        for (int i = 0; i < 30; ++i) audio.Update(0.0f, 1.0f / 60.0f);  // paused game: music goes on
+        EXPECT_TRUE(music.isPlaying());
+    }
+    EXPECT_GT(std::filesystem::file_size(path), 44u + 24000u * 4u - 1u);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine::test
