@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace savelib {
@@ -34,25 +35,26 @@ std::string Base64::Encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> Base64::Decode(std::string_view text) {
+    // Values are written without white space; copy only when there is some to drop.
     std::string clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        if (!IsSpace(c)) clean.push_back(c);
+    if (std::any_of(text.begin(), text.end(), IsSpace)) {
+        clean.reserve(text.size());
+        for (char c : text) {
+            if (!IsSpace(c)) clean.push_back(c);
+        }
+        text = clean;
     }
-    if (clean.size() % 4 != 0) return std::nullopt;
-    if (clean.empty()) return std::vector<std::uint8_t>{};
-    if (clean.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    if (text.size() % 4 != 0 || text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    if (text.empty()) return std::vector<std::uint8_t>{};
 
     std::size_t padding = 0;
-    if (clean.back() == '=') ++padding;
-    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++padding;
-    for (std::size_t i = 0; i < clean.size() - padding; ++i) {
-        if (!IsAlphabet(clean[i])) return std::nullopt;
-    }
+    if (text.back() == '=') ++padding;
+    if (text[text.size() - 2] == '=') ++padding;
+    if (!std::all_of(text.begin(), text.end() - static_cast<std::ptrdiff_t>(padding), IsAlphabet)) return std::nullopt;
 
-    std::vector<std::uint8_t> out(clean.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
-                                  static_cast<int>(clean.size()));
+    std::vector<std::uint8_t> out(text.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
     if (n < 0 || static_cast<std::size_t>(n) != out.size()) return std::nullopt;
     out.resize(out.size() - padding);
     return out;

@@ -2,6 +2,7 @@
 
 #include "savelib/NrbfFormat.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
