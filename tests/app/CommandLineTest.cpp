@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,12 +19,16 @@ struct ProgramRun {
 
 // Runs the real program, as a player or a script would.
 ProgramRun Powderdash(const std::string& args) {
-    const auto errFile = std::filesystem::temp_directory_path() / "pd_cli_stderr.txt";
+    // Tests run side by side in separate processes: each run gets its own file.
+    static int runs = 0;
+    const auto errFile = std::filesystem::temp_directory_path() /
+                         ("pd_cli_stderr_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".txt");
     const std::string cmd = std::string(PD_POWDERDASH) + " " + args + " >/dev/null 2>" + errFile.string();
     const int raw = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::stringstream text;
     text << in.rdbuf();
+    std::filesystem::remove(errFile);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
 }
 
@@ -59,7 +64,7 @@ TEST(CommandLine, UnknownOptionsAndBadValuesExitWithUsage) {
 }
 
 TEST(CommandLine, BrokenContentExitsWithOneMessage) {
-    const auto dir = std::filesystem::temp_directory_path() / "pd_cli_content";
+    const auto dir = std::filesystem::temp_directory_path() / ("pd_cli_content_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes.json") << R"({"scenes": ["Bad"]})";
@@ -75,7 +80,7 @@ TEST(CommandLine, BrokenContentExitsWithOneMessage) {
 }
 
 TEST(CommandLine, ReplayAndRecordRoundTrip) {
-    const auto dir = std::filesystem::temp_directory_path() / "pd_cli_replay";
+    const auto dir = std::filesystem::temp_directory_path() / ("pd_cli_replay_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in.json") << R"({"size": [540, 960], "events": [{"frame": 5, "pointer": "down", "x": 270, "y": 480},

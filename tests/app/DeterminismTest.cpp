@@ -2,6 +2,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/App.h"
@@ -44,7 +46,7 @@ public:
 REGISTER_BEHAVIOUR(Wanderer);
 
 std::string RunAndTrace(unsigned long long seed, const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("pd_determinism_" + name);
+    const auto dir = std::filesystem::temp_directory_path() / ("pd_determinism_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Trace::AddWriter("wanderers", [](json& line) {

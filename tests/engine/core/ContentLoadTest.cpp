@@ -2,6 +2,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include "CoreTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -50,7 +52,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         WorldTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("pd_content_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+        dir = std::filesystem::temp_directory_path() / ("pd_content_" + std::to_string(::getpid()) +
                                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "templates");

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "CoreTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
@@ -15,7 +17,7 @@ protected:
     std::filesystem::path dir;
     void SetUp() override {
         WorldTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / "pd_sceneload";
+        dir = std::filesystem::temp_directory_path() / ("pd_sceneload_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "scenes");
         std::ofstream(dir / "scenes.json") << R"({"scenes": ["First", "Second"]})";
