@@ -464,11 +464,13 @@ void World::RunStarts() {
     if (_pendingStart.empty()) return;
     std::vector<Behaviour*> pending;
     pending.swap(_pendingStart);
+    // A Start may unload a scene at once; links tell which of the others are still alive.
+    std::vector<std::shared_ptr<ObjectLink>> links;
+    links.reserve(pending.size());
+    for (Behaviour* b : pending) links.push_back(b ? b->Link() : nullptr);
     for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (!links[i] || !links[i]->target) continue;
         Behaviour* b = pending[i];
-        if (!b) continue;
-        // Destroyed during this loop: its slot in the swapped list was not nulled, so check the link.
-        if (b->_destroyRequested && !b->Link()->target) continue;
         if (!b->_onEnableDone || b->_enabledFrame >= _frame) {
             _pendingStart.push_back(b);
             continue;
