@@ -276,8 +276,24 @@ void AudioMixer::MixBlock() {
             float* dst = _groupStates[static_cast<std::size_t>(g.parent)].bus;
             for (int k = 0; k < kBlockFrames * kChannels; ++k) dst[k] += g.bus[k];
         } else {
-            for (int k = 0; k < kBlockFrames * kChannels; ++k) _block[k] = std::clamp(g.bus[k], -1.0f, 1.0f);
+            Limit(g.bus);
         }
+    }
+}
+
+// Music and a burst of effects can add up past full scale. Rather than clip, the master gain
+// dips at once to keep the peak at the ceiling and recovers over ~80 ms: loud overlaps get a
+// little quieter instead of distorted; anything below the ceiling passes untouched.
+void AudioMixer::Limit(const float* bus) {
+    constexpr float kCeiling = 0.89f;  // -1 dBFS
+    static const float release = 1.0f - std::exp(-1.0f / (0.08f * kAudioSampleRate));
+    for (int i = 0; i < kBlockFrames; ++i) {
+        const float l = bus[2 * i], r = bus[2 * i + 1];
+        const float peak = std::max(std::abs(l), std::abs(r));
+        _limiterGain += (1.0f - _limiterGain) * release;
+        if (peak * _limiterGain > kCeiling) _limiterGain = kCeiling / peak;
+        _block[2 * i] = std::clamp(l * _limiterGain, -1.0f, 1.0f);
+        _block[2 * i + 1] = std::clamp(r * _limiterGain, -1.0f, 1.0f);
     }
 }
 

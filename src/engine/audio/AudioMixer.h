@@ -196,6 +196,7 @@ private:
     void FadeVoices(int slot, bool mainOnly);
     void MixVoice(Voice& voice);
     void ProcessGroup(GroupState& group);
+    void Limit(const float* masterBus);
 
     std::string _name;
     AudioLogSink _log;
@@ -226,6 +227,7 @@ private:
     std::uint64_t _voiceClock = 0;
     alignas(16) float _block[kBlockFrames * kChannels] = {};
     int _blockRead = kBlockFrames;
+    float _limiterGain = 1.0f;
 };
 
 }  // namespace engine

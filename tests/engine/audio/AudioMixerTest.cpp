@@ -228,3 +228,27 @@ TEST(AudioSource, SourceOutlivingItsMixerIsDetached) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(AudioMixer, LoudOverlapsAreLimitedNotClipped) {
+    Rig rig;
+    const AudioClip a = Sine(300.0f, 1.0f, 0.8f), b = Sine(450.0f, 1.0f, 0.8f);
+    AudioSource s1(rig.mixer), s2(rig.mixer);
+    s1.clip = &a;
+    s2.clip = &b;
+    s1.Play();
+    s2.Play();
+    rig.Run(0.5);
+    const auto mix = rig.LeftSince(0);
+    float peak = 0;
+    for (float v : mix) peak = std::max(peak, std::abs(v));
+    EXPECT_LE(peak, 0.8901f);
+    EXPECT_GT(peak, 0.85f);
+    // A hard clip would put strong odd harmonics (900, 1350 Hz...) into the mix.
+    EXPECT_LT(Db(BandPower(mix, 880, 920) / BandPower(mix, 280, 320)), -30.0);
+}
+
+}  // namespace
+}  // namespace engine::test
