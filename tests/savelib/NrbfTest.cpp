@@ -111,6 +111,67 @@ TEST(Nrbf, RefusesDuplicateKeysAndOtherTypes) {
     EXPECT_FALSE(NrbfReader::ReadStringDictionary(other).entries);
 }
 
+// Builds streams record by record, for shapes the shared vectors do not show.
+class StreamBuilder {
+public:
+    StreamBuilder& U8(std::uint8_t v) { bytes.push_back(v); return *this; }
+    StreamBuilder& I32(std::int32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    StreamBuilder& Str(std::string_view s) {
+        U8(static_cast<std::uint8_t>(s.size()));  // short strings only
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+TEST(Nrbf, ResolvesLibrariesForwardReferencesAndOtherRecordForms) {
+    // A user-class form with a library, members typed Object, an ArraySingleObject of pairs, a
+    // null comparer, and a key that refers forward to a string written after the array.
+    const std::string dictType = "System.Collections.Generic.Dictionary`2[[System.String, x],[System.String, x]]";
+    StreamBuilder b;
+    b.U8(0).I32(1).I32(-1).I32(1).I32(0);
+    b.U8(12).I32(7).Str("mscorlib");
+    b.U8(5).I32(1).Str(dictType).I32(4).Str("KeyValuePairs").Str("HashSize").Str("Comparer").Str("Version");
+    b.U8(2).U8(0).U8(2).U8(0).U8(8).U8(8).I32(7);
+    b.U8(9).I32(3);  // KeyValuePairs
+    b.I32(3);        // HashSize
+    b.U8(10);        // Comparer: null
+    b.I32(2);        // Version
+    b.U8(16).I32(3).I32(2);
+    b.U8(5).I32(-4).Str("KVP").I32(2).Str("value").Str("key").U8(2).U8(2).I32(7);
+    b.U8(10).U8(9).I32(20);  // value null, key -> 20
+    b.U8(1).I32(-5).I32(-4);
+    b.U8(6).I32(21).Str("v2").U8(6).I32(22).Str("k2");
+    b.U8(6).I32(20).Str("k1");
+    b.U8(11);
+    auto result = NrbfReader::ReadStringDictionary(b.bytes);
+    ASSERT_TRUE(result.entries) << result.error;
+    EXPECT_EQ(*result.entries, (NrbfEntries{{"k1", std::nullopt}, {"k2", "v2"}}));
+
+    // The same with a reference to an id that never comes.
+    auto dangling = b.bytes;
+    dangling[dangling.size() - 8] = 30;
+    EXPECT_FALSE(NrbfReader::ReadStringDictionary(dangling).entries);
+}
+
+TEST(Nrbf, RefusesStreamsThatWouldNeverEnd) {
+    StreamBuilder nulls;  // an array of two billion null primitives takes no bytes per element
+    nulls.U8(0).I32(1).I32(-1).I32(1).I32(0).U8(15).I32(1).I32(0x7fffffff).U8(17).U8(11);
+    EXPECT_FALSE(NrbfReader::ReadStringDictionary(nulls.bytes).entries);
+
+    StreamBuilder deep;  // arrays nested in arrays, deeper than any dictionary needs
+    deep.U8(0).I32(1).I32(-1).I32(1).I32(0);
+    for (int i = 0; i < 5000; ++i) deep.U8(16).I32(i + 1).I32(1);
+    EXPECT_FALSE(NrbfReader::ReadStringDictionary(deep.bytes).entries);
+
+    StreamBuilder nullRun;  // a run of nulls longer than its array
+    nullRun.U8(0).I32(1).I32(-1).I32(1).I32(0).U8(16).I32(1).I32(3).U8(14).I32(1000000).U8(11);
+    EXPECT_FALSE(NrbfReader::ReadStringDictionary(nullRun.bytes).entries);
+}
+
 TEST(Nrbf, FindsDictionaryMembersByName) {
     // Same stream with the members Version and HashSize swapped (names, types and values).
     auto bytes = ReadBytes(VectorDir() / "three.bin");

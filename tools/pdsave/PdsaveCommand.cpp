@@ -154,13 +154,22 @@ std::string Json(const nlohmann::ordered_json& j) {
 int List(const Options& o, std::ostream& out) {
     CheckArity(o, 0, 0);
     std::error_code ec;
-    if (!fs::is_directory(o.dataDir, ec)) throw Refused{"no such folder"};
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(o.dataDir, ec)) {
-        const std::string name = entry.path().filename().string();
-        auto endsWith = [&](std::string_view s) { return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0; };
-        if (entry.is_regular_file() && (endsWith(".sd") || endsWith(".sd.tmp"))) files.push_back(entry.path().string());
-    }
+    if (!fs::is_directory(o.dataDir, ec)) throw Refused{"no such folder " + o.dataDir.string()};
+    savelib::FileHost::Options hostOptions;
+    hostOptions.dataFolder = o.dataDir;
+    hostOptions.echoToStderr = false;
+    savelib::FileHost host(std::move(hostOptions));
+    Quillvault::AttachHost(&host);
+    std::vector<std::string> files = Quillvault::ListFiles();
+    Quillvault::AttachHost(nullptr);
+    auto isSave = [](const std::string& path) {
+        const std::string name = fs::path(path).filename().string();
+        auto endsWith = [&](std::string_view s) {
+            return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+        };
+        return endsWith(Quillvault::FILE_EXTENSION) || endsWith(".sd.tmp");
+    };
+    std::erase_if(files, [&](const std::string& f) { return !isSave(f); });
     std::sort(files.begin(), files.end());
     for (const auto& f : files) out << f << "\n";
     return kOk;
