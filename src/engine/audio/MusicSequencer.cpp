@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace engine {
 
@@ -33,11 +35,14 @@ AudioClip MusicSequencer::Render(const MusicDefinition& music) {
     const int stepsPerBar = music.stepsPerBeat * music.beatsPerBar;
     std::vector<float> mix(loopFrames * 2, 0.0f);
     std::vector<float> track(loopFrames * 2);
-    std::uint32_t seed = SynthRenderer::SeedOf(music.name);
+    const std::uint32_t seed = SynthRenderer::SeedOf(music.name);
     for (const auto& t : music.tracks) {
         std::fill(track.begin(), track.end(), 0.0f);
         const auto& layers = music.instruments.at(t.instrument);
         const float trackGain = std::pow(10.0f, t.gainDb / 20.0f);
+        // Music repeats itself: a note (or chord) with the same pitches, length and velocity
+        // sounds the same every time, like a sampled instrument, so it is rendered once per track.
+        std::map<std::tuple<std::vector<float>, float, float>, std::vector<float>> rendered;
         int bar = 0;
         for (const auto& name : t.sequence) {
             if (name == "-") {
@@ -51,11 +56,26 @@ AudioClip MusicSequencer::Render(const MusicDefinition& music) {
                 if (std::fmod(std::floor(s), 2.0f) == 1.0f && s == std::floor(s)) s += music.swing;
                 const double startSeconds = (static_cast<double>(bar) * stepsPerBar + s) * step;
                 const auto offset = static_cast<std::size_t>(std::llround(startSeconds * kAudioSampleRate)) % loopFrames;
-                for (float hz : note.hz)
-                    for (const auto& layer : layers) {
-                        SynthRenderer::RenderLayer(layer, hz, note.length * step, note.velocity * trackGain, t.pan, seed, track, offset, loopFrames);
-                        seed = seed * 1664525u + 1013904223u;
-                    }
+                auto [it, fresh] = rendered.try_emplace({note.hz, note.length, note.velocity});
+                std::vector<float>& sound = it->second;
+                if (fresh) {
+                    float seconds = 0.0f;
+                    for (const auto& layer : layers) seconds = std::max(seconds, layer.start + SynthRenderer::LayerDuration(layer, note.length * step));
+                    sound.assign(2 * (static_cast<std::size_t>(std::ceil(seconds * kAudioSampleRate)) + 1), 0.0f);
+                    std::uint32_t layerSeed = seed ^ static_cast<std::uint32_t>(rendered.size() * 2654435761u);
+                    for (float hz : note.hz)
+                        for (const auto& layer : layers) {
+                            SynthRenderer::RenderLayer(layer, hz, note.length * step, note.velocity * trackGain, t.pan, layerSeed, sound, 0, 0);
+                            layerSeed = layerSeed * 1664525u + 1013904223u;
+                        }
+                }
+                // Added around the loop: a tail past the end lands on the start.
+                std::size_t at = offset;
+                for (std::size_t i = 0; i < sound.size(); i += 2) {
+                    track[2 * at] += sound[i];
+                    track[2 * at + 1] += sound[i + 1];
+                    if (++at == loopFrames) at = 0;
+                }
             }
             bar += pattern.bars;
         }
