@@ -196,8 +196,7 @@ void AudioMixer::SendGroups() {
         c.gain = v[0];
         c.lowPassHz = v[1];
         c.highPassHz = v[2];
-        Send(c);
-        _sentGroups[i] = v;
+        if (Send(c)) _sentGroups[i] = v;
     }
 }
 
@@ -231,15 +230,16 @@ AudioMixer::SourceParams AudioMixer::ParamsOf(const AudioSource& s) const {
     return p;
 }
 
-void AudioMixer::Send(const Command& command) {
-    if (command.kind != Command::Kind::Group) _sourceParamsSent[static_cast<std::size_t>(command.slot)] = command.params;
+bool AudioMixer::Send(const Command& command) {
     if (_queue.TryPush(command)) {
+        if (command.kind != Command::Kind::Group) _sourceParamsSent[static_cast<std::size_t>(command.slot)] = command.params;
         _queueFullReported = false;
-        return;
+        return true;
     }
     if (!_queueFullReported)
         AudioLogWrite(_log, AudioLogLevel::Warning, "audio command queue full: the audio device is not pulling; commands are dropped");
     _queueFullReported = true;
+    return false;
 }
 
 // ---- audio thread ------------------------------------------------------------------------

@@ -186,7 +186,7 @@ private:
     std::uint32_t NextSerial() { return ++_serial; }
     std::uint32_t FinishedSerial(int slot) const { return _finished[static_cast<std::size_t>(slot)].load(std::memory_order_acquire); }
     SourceParams ParamsOf(const AudioSource& source) const;
-    void Send(const Command& command);
+    bool Send(const Command& command);  // false when the queue was full and the command dropped
     void SendGroups();
 
     // Audio thread.

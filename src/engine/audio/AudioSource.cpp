@@ -34,7 +34,7 @@ void AudioSource::Play() {
     c.kind = AudioMixer::Command::Kind::Play;
     c.serial = _serial;
     c.clip = clip;
-    _mixer->Send(c);
+    _playing = _mixer->Send(c);
 }
 
 void AudioSource::Stop() {

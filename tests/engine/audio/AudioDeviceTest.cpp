@@ -91,6 +91,9 @@ TEST(AudioMixer, CommandsWithoutADeviceAreDroppedWithOneWarning) {
     AudioSource source(mixer);
     for (int i = 0; i < 10000; ++i) source.PlayOneShot(&clip);
     EXPECT_EQ(lines.size(), 1u);
+    source.clip = &clip;
+    source.Play();
+    EXPECT_FALSE(source.isPlaying()) << "a dropped Play does not claim to play";
     float out[512];
     mixer.Render(out, 256);  // drains; later commands go through again
     source.PlayOneShot(&clip);
