@@ -230,7 +230,11 @@ struct Codec<std::vector<T>> {
         v.clear();
         v.resize(j.size());  // sized first so that pending reference fixups keep valid addresses
         for (std::size_t i = 0; i < j.size(); ++i) {
-            ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+            // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&&.
+            std::string index = "[";
+            index += std::to_string(i);
+            index += ']';
+            ctx.fieldPath.push_back(std::move(index));
             Codec<T>::Read(j[i], v[i], ctx);
             ctx.fieldPath.pop_back();
         }
