@@ -1,5 +1,6 @@
 #include "engine/audio/AudioContentParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -257,7 +258,12 @@ SynthSound AudioContentParser::ParseSynth(const json& j, const std::string& wher
     s.seed = static_cast<std::uint32_t>(r.Integer("seed", 0, 0, 2147483647));
     if (!r.Has("layers") || !r.At("layers").is_array() || r.At("layers").empty()) r.Fail("layers", "expected a list of at least one layer");
     const json& layers = r.At("layers");
-    for (std::size_t i = 0; i < layers.size(); ++i) s.layers.push_back(ParseLayer(layers[i], where, "layers[" + std::to_string(i) + "]"));
+    float seconds = 0.0f;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        s.layers.push_back(ParseLayer(layers[i], where, "layers[" + std::to_string(i) + "]"));
+        seconds = std::max(seconds, s.layers.back().start + SynthRenderer::LayerDuration(s.layers.back(), -1.0f));
+    }
+    if (seconds > 30.0f) r.Fail("layers", "the sound lasts " + Reader::Fmt(seconds) + " s; effects last at most 30 s");
     return s;
 }
 
@@ -274,6 +280,10 @@ MusicDefinition AudioContentParser::ParseMusic(const json& j, const std::string&
     if (!r.Has("bars")) r.Fail("bars", "missing; expected the loop's length in bars");
     m.bars = r.Integer("bars", 0, 1, 256);
     m.peakDb = r.Number("peakDb", -1.0f, -60.0f, 0.0f);
+    // A loop is held in memory whole (about 0.4 MB a second), so a slip of tempo or bars must
+    // not ask for gigabytes.
+    if (MusicSequencer::LoopSeconds(m) > 120.0f)
+        r.Fail("bars", "the loop lasts " + Reader::Fmt(MusicSequencer::LoopSeconds(m)) + " s at this tempo; at most 120 s");
     const int stepsPerBar = m.beatsPerBar * m.stepsPerBeat;
 
     if (!r.Has("instruments") || !r.At("instruments").is_object()) r.Fail("instruments", "expected an object of name: {\"layers\": [...]}");

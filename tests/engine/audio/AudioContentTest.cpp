@@ -198,6 +198,11 @@ TEST(AudioLibrary, BadContentIsOneErrorNamingFileAndField) {
         {"assets/music/m.json",
          R"({"name": "M", "type": "music", "bars": 1, "instruments": {"i": {"layers": [{}]}}, "patterns": {"p": {"notes": [[0, "H9", 1]]}}, "tracks": [{"instrument": "j", "sequence": ["p"]}]})",
          "field 'patterns.p.notes[0]': expected a note name"},
+        {"assets/music/m.json",
+         R"({"name": "M", "type": "music", "tempo": 20, "bars": 256, "instruments": {}, "patterns": {}, "tracks": []})",
+         "m.json: field 'bars': the loop lasts 3072 s at this tempo; at most 120 s"},
+        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [{"freq": 100, "length": 40}]})",
+         "a.json: field 'layers': the sound lasts"},
         {"assets/mixer/Main.json", R"({"groups": [{"name": "Master"}, {"name": "Music", "parent": "Radio"}]})",
          "Main.json: mixer 'Main': group 'Music': field 'parent': no group 'Radio'"},
     };
