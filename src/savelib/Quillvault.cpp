@@ -32,15 +32,9 @@ void ResetAllState() {
     s.currentSaveFileSlot = 0;
 }
 
-namespace {
-void Emit(LogLevel level, const std::string& line) {
-    if (Host* host = State().host) host->Log(level, line);
-}
-}  // namespace
-
-void Info(const std::string& line) { Emit(LogLevel::Info, line); }
-void Warning(const std::string& line) { Emit(LogLevel::Warning, line); }
-void Error(const std::string& line) { Emit(LogLevel::Error, line); }
+void Info(const std::string& line) { Quillvault::LogLine(LogLevel::Info, line); }
+void Warning(const std::string& line) { Quillvault::LogLine(LogLevel::Warning, line); }
+void Error(const std::string& line) { Quillvault::LogLine(LogLevel::Error, line); }
 
 void ReportBadFile(const std::string& path, BadFileReason reason, const std::string& line, const std::string& detail) {
     Error(line);
