@@ -1,0 +1,41 @@
+#include "engine/services/Analytics.h"
+
+#include <fstream>
+
+#include "engine/core/Application.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+
+void Append(json line) {
+    // The frame orders reports within a run without putting wall-clock time into the data.
+    line["frame"] = Time::frameCount;
+    const std::string path = Analytics::filePath();
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    if (out) out << line.dump() << '\n';
+    out.flush();
+    if (!out) {
+        static bool warned = false;
+        if (!warned) Log::Warning("Analytics: cannot append to " + path + "; reports are dropped.");
+        warned = true;
+    }
+}
+
+}  // namespace
+
+std::string Analytics::filePath() {
+    const std::string& dir = Application::persistentDataPath();
+    return dir.empty() ? std::string(kFileName) : dir + "/" + kFileName;
+}
+
+void Analytics::GameStarted(int level) { Append({{"event", "game_started"}, {"level", level}}); }
+
+void Analytics::GameFinished(bool success, int value) {
+    Append({{"event", "game_finished"}, {"success", success}, {"value", value}});
+}
+
+}  // namespace engine

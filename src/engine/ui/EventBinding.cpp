@@ -1,0 +1,121 @@
+#include "engine/ui/EventBinding.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void Codec<MethodArg>::Read(const json& j, MethodArg& v, LoadContext& ctx) {
+    v = MethodArg();
+    if (j.is_null()) return;
+    if (j.is_boolean()) {
+        v.kind = MethodArg::Kind::Bool;
+        v.b = j.get<bool>();
+    } else if (j.is_number_integer() || j.is_number_unsigned()) {
+        v.kind = MethodArg::Kind::Int;
+        v.i = j.get<int>();
+        v.f = float(v.i);
+    } else if (j.is_number()) {
+        v.kind = MethodArg::Kind::Float;
+        v.f = j.get<float>();
+    } else if (j.is_string()) {
+        v.kind = MethodArg::Kind::String;
+        v.s = j.get<std::string>();
+    } else {
+        codec::Expected(ctx, "an int, float, string or bool argument", j);
+    }
+}
+
+void EventBinding::Describe(Schema<EventBinding>& s) {
+    s.Field("target", &EventBinding::target);
+    s.Field("method", &EventBinding::method);
+    s.Field("argument", &EventBinding::argument);
+}
+
+namespace {
+
+const MethodInfo* FindMethod(const Component* target, const std::string& name) {
+    if (!target || !target->typeInfo()) return nullptr;
+    return target->typeInfo()->FindMethod(name);
+}
+
+// The argument the method receives: the binding's own, or else the event's value.
+bool Coerce(MethodArg::Kind wanted, const MethodArg& own, const MethodArg& value, MethodArg& out) {
+    if (wanted == MethodArg::Kind::None) {
+        out = MethodArg();
+        return true;
+    }
+    const MethodArg& given = own.kind != MethodArg::Kind::None ? own : value;
+    out = given;
+    if (given.kind == wanted) return true;
+    if (wanted == MethodArg::Kind::Float && given.kind == MethodArg::Kind::Int) {
+        out.kind = MethodArg::Kind::Float;
+        out.f = float(given.i);
+        return true;
+    }
+    if (wanted == MethodArg::Kind::Int && given.kind == MethodArg::Kind::Float && own.kind == MethodArg::Kind::None) {
+        out.kind = MethodArg::Kind::Int;  // a whole-number slider's value
+        out.i = int(given.f);
+        return true;
+    }
+    return false;
+}
+
+const char* KindName(MethodArg::Kind k) {
+    switch (k) {
+        case MethodArg::Kind::None: return "no argument";
+        case MethodArg::Kind::Int: return "an int";
+        case MethodArg::Kind::Float: return "a float";
+        case MethodArg::Kind::String: return "a string";
+        case MethodArg::Kind::Bool: return "a bool";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::string EventBinding::Problem() const {
+    if (!target) return "its target is missing";
+    const MethodInfo* m = FindMethod(target.Get(), method);
+    const std::string typeName = target->typeInfo() ? target->typeInfo()->name : "the target";
+    if (!m) return typeName + " has no method \"" + method + "\"";
+    MethodArg out;
+    if (argument.kind != MethodArg::Kind::None && !Coerce(m->arg, argument, {}, out))
+        return typeName + "." + method + " takes " + KindName(m->arg) + ", the binding gives " + KindName(argument.kind);
+    return {};
+}
+
+bool EventBinding::Invoke(const MethodArg& value) const {
+    const MethodInfo* m = FindMethod(target.Get(), method);
+    if (!m) {
+        Log::Error("UI binding cannot call " + method + ": " + Problem() + ".");
+        return false;
+    }
+    MethodArg arg;
+    if (!Coerce(m->arg, argument, value, arg)) {
+        if (m->arg != MethodArg::Kind::None && argument.kind == MethodArg::Kind::None && value.kind == MethodArg::Kind::None) {
+            arg = MethodArg();
+            arg.kind = m->arg;  // no value to pass: the method gets its kind's zero
+        } else {
+            Log::Error("UI binding cannot call " + method + ": " + Problem() + ".");
+            return false;
+        }
+    }
+    return CallMethod(target.Get(), method, arg);
+}
+
+void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& value) {
+    // A call may destroy objects or reload the scene; the list itself belongs to a live control.
+    const std::vector<EventBinding> snapshot = bindings;
+    for (const auto& b : snapshot) b.Invoke(value);
+}
+
+void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const std::string& owner, const char* event) {
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const std::string problem = bindings[i].Problem();
+        if (!problem.empty())
+            Log::Error(owner + ": " + event + "[" + std::to_string(i) + "] cannot be called: " + problem + ".");
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#include "engine/ui/Font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
+
+namespace engine {
+
+namespace {
+constexpr int kAtlasSize = 1024;
+constexpr int kPadding = 1;
+
+const bool registered = [] {
+    Assets::RegisterLoader<Font>([](const std::string& path) { return Font::Load(path); });
+    return true;
+}();
+}  // namespace
+
+struct Font::Impl {
+    std::string bytes;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+    float EmScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
+};
+
+Font::Font() : _impl(std::make_unique<Impl>()) { ResetAtlas(); }
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::Load(const std::string& path) {
+    std::optional<std::string> bytes;
+    if (Assets::Exists(path)) bytes = fs::ReadFile(Assets::FullPath(path));
+#ifdef PD_UI_BUILD_CONTENT_DIR
+    if (!bytes) bytes = fs::ReadFile(std::string(PD_UI_BUILD_CONTENT_DIR) + "/" + path);
+#endif
+    if (!bytes) throw ContentError("content/" + path + ": font file not found (looked in the content folder and the build's content folder)");
+    return FromBytes(std::move(*bytes), path);
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& path) {
+    auto font = std::make_shared<Font>();
+    font->path = path;
+    font->_atlas.path = path + "#atlas";
+    Impl& impl = *font->_impl;
+    impl.bytes = std::move(bytes);
+    const auto* data = reinterpret_cast<const unsigned char*>(impl.bytes.data());
+    const int offset = impl.bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&impl.info, data, offset))
+        throw ContentError("content/" + path + ": not a TrueType font");
+    stbtt_GetFontVMetrics(&impl.info, &impl.ascent, &impl.descent, &impl.lineGap);
+    return font;
+}
+
+std::shared_ptr<Font> Font::Default() {
+    try {
+        return Assets::Load<Font>(kDefaultPath);
+    } catch (const ContentError& e) {
+        static bool warned = false;
+        if (!warned) Log::Error(std::string("No UI font: ") + e.what());
+        warned = true;
+        return nullptr;
+    }
+}
+
+float Font::Ascent(float size) const { return float(_impl->ascent) * _impl->EmScale(size); }
+float Font::Descent(float size) const { return float(_impl->descent) * _impl->EmScale(size); }
+float Font::LineHeight(float size) const {
+    return float(_impl->ascent - _impl->descent + _impl->lineGap) * _impl->EmScale(size);
+}
+int Font::GlyphIndex(char32_t cp) const { return stbtt_FindGlyphIndex(&_impl->info, int(cp)); }
+float Font::Advance(int glyph, float size) const {
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&_impl->info, glyph, &advance, &lsb);
+    return float(advance) * _impl->EmScale(size);
+}
+float Font::Kerning(int glyph, int next, float size) const {
+    return float(stbtt_GetGlyphKernAdvance(&_impl->info, glyph, next)) * _impl->EmScale(size);
+}
+
+void Font::ResetAtlas() {
+    _atlas.width = kAtlasSize;
+    _atlas.height = kAtlasSize;
+    _atlas.rgba.assign(std::size_t(kAtlasSize) * kAtlasSize * 4, 0);
+    // White everywhere; coverage lives in alpha so the text colour tints it.
+    for (std::size_t i = 0; i < _atlas.rgba.size(); i += 4) _atlas.rgba[i] = _atlas.rgba[i + 1] = _atlas.rgba[i + 2] = 255;
+    ++_atlas.version;
+    ++_generation;
+    _glyphs.clear();
+    _shelfX = _shelfY = _shelfHeight = 0;
+}
+
+const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 4, 256);
+    const std::uint64_t key = (std::uint64_t(std::uint32_t(glyph)) << 16) | std::uint64_t(pixelSize);
+    if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
+
+    const float scale = _impl->EmScale(float(pixelSize));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&_impl->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    Glyph g;
+    if (w <= 0 || h <= 0 || w + kPadding > kAtlasSize || h + kPadding > kAtlasSize) return _glyphs[key] = g;
+
+    if (_shelfX + w + kPadding > kAtlasSize) {
+        _shelfY += _shelfHeight + kPadding;
+        _shelfX = 0;
+        _shelfHeight = 0;
+    }
+    if (_shelfY + h + kPadding > kAtlasSize) {
+        // Full: start over; texts ask again for what they show next frame.
+        ResetAtlas();
+    }
+    std::vector<unsigned char> bitmap(std::size_t(w) * std::size_t(h));
+    stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), w, h, w, scale, scale, glyph);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            _atlas.rgba[(std::size_t(_shelfY + y) * kAtlasSize + std::size_t(_shelfX + x)) * 4 + 3] = bitmap[std::size_t(y) * w + x];
+    ++_atlas.version;
+    g.empty = false;
+    g.uvMin = vec2(float(_shelfX) / kAtlasSize, float(_shelfY) / kAtlasSize);
+    g.uvMax = vec2(float(_shelfX + w) / kAtlasSize, float(_shelfY + h) / kAtlasSize);
+    g.boxMin = vec2(float(x0), float(-y1));
+    g.boxMax = vec2(float(x1), float(-y0));
+    _shelfX += w + kPadding;
+    _shelfHeight = std::max(_shelfHeight, h);
+    return _glyphs[key] = g;
+}
+
+}  // namespace engine

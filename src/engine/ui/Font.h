@@ -1,0 +1,59 @@
+#pragma once
+// A TrueType font with a glyph atlas filled on demand. Glyphs are rasterised at the pixel size a
+// text needs on screen (its size in canvas units times the canvas scale), so text stays crisp at
+// every window size; the atlas starts over (generation grows) when it is full.
+//
+// Content: "assets/fonts/NAME.ttf". The loader looks in the content folder first, then in the
+// build's own content folder, where the build copies the fonts the game ships with.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+#include "engine/render/DrawList2D.h"
+
+namespace engine {
+
+class Font : public Asset {
+public:
+    static constexpr const char* kDefaultPath = "assets/fonts/DejaVuSans.ttf";
+    static std::shared_ptr<Font> Load(const std::string& path);
+    static std::shared_ptr<Font> FromBytes(std::string bytes, const std::string& path);
+    // The default UI font (loaded once; null with an error line if it cannot be found).
+    static std::shared_ptr<Font> Default();
+
+    Font();
+    ~Font() override;
+
+    // Metrics in the units of size (the em size): ascent above and descent below the baseline.
+    float Ascent(float size) const;
+    float Descent(float size) const;  // negative
+    float LineHeight(float size) const;
+    int GlyphIndex(char32_t codepoint) const;  // 0 (the missing-glyph box) when the font lacks it
+    float Advance(int glyph, float size) const;
+    float Kerning(int glyph, int next, float size) const;
+
+    struct Glyph {
+        vec2 uvMin{0.0f}, uvMax{0.0f};  // uvMin is the top-left of the bitmap in the atlas
+        vec2 boxMin{0.0f}, boxMax{0.0f};  // relative to the pen on the baseline, y up, in pixels
+        bool empty = true;
+    };
+    // The glyph rasterised at pixelSize (clamped to 4 … 256).
+    const Glyph& RasterGlyph(int glyph, int pixelSize);
+
+    const Texture2D& atlas() const { return _atlas; }
+    std::uint64_t generation() const { return _generation; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    Texture2D _atlas;
+    std::uint64_t _generation = 1;
+    std::unordered_map<std::uint64_t, Glyph> _glyphs;
+    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    void ResetAtlas();
+};
+
+}  // namespace engine

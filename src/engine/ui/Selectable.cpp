@@ -1,0 +1,69 @@
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+namespace {
+std::vector<Selectable*>& Enabled() {
+    static std::vector<Selectable*> list;
+    return list;
+}
+}  // namespace
+
+Selectable::Selectable() { ReceiveFrameCalls(false, false, false); }
+
+void Selectable::Describe(Schema<Selectable>& s) {
+    s.Field("interactable", &Selectable::_interactable);
+    s.Field("targetGraphic", &Selectable::targetGraphic);
+    s.Field("normalColor", &Selectable::normalColor);
+    s.Field("pressedColor", &Selectable::pressedColor);
+    s.Field("disabledColor", &Selectable::disabledColor);
+}
+
+const std::vector<Selectable*>& Selectable::AllEnabled() { return Enabled(); }
+
+void Selectable::Awake() {
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+}
+
+void Selectable::OnEnable() {
+    Enabled().push_back(this);
+    UpdateTint();
+}
+
+void Selectable::OnDisable() {
+    auto& list = Enabled();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    _pressed = false;
+    UpdateTint();
+}
+
+bool Selectable::IsInteractable() const { return _interactable && enabled() && gameObject()->activeInHierarchy(); }
+
+void Selectable::SetInteractable(bool value) {
+    _interactable = value;
+    if (!value) _pressed = false;
+    UpdateTint();
+}
+
+void Selectable::UpdateTint() {
+    if (!targetGraphic) return;
+    targetGraphic->SetTint(!_interactable ? disabledColor : _pressed ? pressedColor : normalColor);
+}
+
+void Selectable::OnPointerDown(const PointerEventData&) {
+    if (!IsInteractable()) return;
+    _pressed = true;
+    UpdateTint();
+}
+
+void Selectable::OnPointerUp(const PointerEventData&) {
+    _pressed = false;
+    UpdateTint();
+}
+
+}  // namespace engine

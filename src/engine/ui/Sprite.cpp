@@ -1,0 +1,141 @@
+#include "engine/ui/Sprite.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Reflection.h"
+#include "engine/platform/FileSystem.h"
+
+namespace engine {
+
+namespace {
+
+float SegmentDistance(vec2 p, vec2 a, vec2 b) {
+    const vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t));
+}
+
+// Signed distance (negative inside) of a convex polygon given counter-clockwise.
+float PolygonDistance(vec2 p, const std::vector<vec2>& poly) {
+    float d = 1e9f;
+    bool inside = true;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        d = std::min(d, SegmentDistance(p, a, b));
+        const vec2 e = b - a, w = p - a;
+        if (e.x * w.y - e.y * w.x < 0) inside = false;
+    }
+    return inside ? -d : d;
+}
+
+vec4 ReadBorder(const json& j, const std::string& file) {
+    vec4 border(0.0f);
+    if (!j.contains("border")) return border;
+    const json& b = j["border"];
+    if (!b.is_array() || b.size() != 4) throw ContentError("content/" + file + ": field \"border\": expected [left, bottom, right, top]");
+    for (int i = 0; i < 4; ++i) {
+        if (!b[std::size_t(i)].is_number()) throw ContentError("content/" + file + ": field \"border\": expected numbers");
+        border[i] = b[std::size_t(i)].get<float>();
+    }
+    return border;
+}
+
+std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
+    auto fail = [&](const std::string& what) -> std::shared_ptr<Sprite> { throw ContentError("content/" + file + ": " + what); };
+    if (!j.is_object()) return fail("expected an object with \"shape\"");
+    const std::string shape = j.value("shape", "");
+    int w = 64, h = 64;
+    if (j.contains("size")) {
+        const json& s = j["size"];
+        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
+            return fail("field \"size\": expected [width, height] in whole pixels");
+        w = s[0].get<int>();
+        h = s[1].get<int>();
+    }
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) return fail("field \"size\": expected 1 … 4096 pixels per side");
+    auto number = [&](const char* key, float fallback) {
+        if (!j.contains(key)) return fallback;
+        if (!j[key].is_number()) fail(std::string("field \"") + key + "\": expected a number");
+        return j[key].get<float>();
+    };
+    const float radius = number("radius", std::min(w, h) * 0.25f);
+    const float thickness = number("thickness", std::min(w, h) * 0.12f);
+    const vec2 half(w * 0.5f, h * 0.5f);
+
+    std::function<float(vec2)> sdf;
+    if (shape == "roundedRect") {
+        const float r = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+        sdf = [=](vec2 p) {
+            const vec2 q = glm::abs(p - half) - (half - vec2(r));
+            return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+        };
+    } else if (shape == "circle") {
+        sdf = [=](vec2 p) { return glm::length(p - half) - std::min(half.x, half.y); };
+    } else if (shape == "ring") {
+        sdf = [=](vec2 p) { return std::fabs(glm::length(p - half) - (std::min(half.x, half.y) - thickness * 0.5f)) - thickness * 0.5f; };
+    } else if (shape == "check") {
+        const vec2 a(w * 0.18f, h * 0.52f), b(w * 0.42f, h * 0.26f), c(w * 0.84f, h * 0.78f);
+        sdf = [=](vec2 p) { return std::min(SegmentDistance(p, a, b), SegmentDistance(p, b, c)) - thickness * 0.5f; };
+    } else if (shape == "arrow") {
+        // Points up: a head over a stem.
+        const std::vector<vec2> head{{w * 0.08f, h * 0.5f}, {w * 0.92f, h * 0.5f}, {w * 0.5f, h * 0.98f}};
+        const std::vector<vec2> stem{{w * 0.34f, h * 0.02f}, {w * 0.66f, h * 0.02f}, {w * 0.66f, h * 0.52f}, {w * 0.34f, h * 0.52f}};
+        sdf = [=](vec2 p) { return std::min(PolygonDistance(p, head), PolygonDistance(p, stem)); };
+    } else {
+        return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got \"" + shape + "\"");
+    }
+    std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = sdf(vec2(x + 0.5f, y + 0.5f));
+            const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
+            // Rows go top to bottom in the texture, as image files have them.
+            rgba[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + 3] = std::uint8_t(std::lround(alpha * 255.0f));
+        }
+    return Sprite::FromPixels(w, h, std::move(rgba), ReadBorder(j, file));
+}
+
+std::shared_ptr<Sprite> DecodeImage(const std::string& file) {
+    const auto bytes = fs::ReadFile(Assets::FullPath(file));
+    if (!bytes) throw ContentError("content/" + file + ": cannot read the image file");
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), int(bytes->size()), &w, &h, &channels, 4);
+    if (!pixels) throw ContentError("content/" + file + ": not a readable image (" + std::string(stbi_failure_reason()) + ")");
+    std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+    stbi_image_free(pixels);
+    vec4 border(0.0f);
+    if (Assets::Exists(file + ".json")) border = ReadBorder(Assets::ReadJson(file + ".json"), file + ".json");
+    return Sprite::FromPixels(w, h, std::move(rgba), border);
+}
+
+const bool registered = [] {
+    Assets::RegisterLoader<Sprite>([](const std::string& path) { return Sprite::Load(path); });
+    return true;
+}();
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<std::uint8_t> rgba, vec4 border) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = std::make_shared<Texture2D>();
+    sprite->texture->width = width;
+    sprite->texture->height = height;
+    sprite->texture->rgba = std::move(rgba);
+    sprite->border = border;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {
+    if (!Assets::Exists(path)) throw ContentError("content/" + path + ": no such sprite");
+    std::shared_ptr<Sprite> sprite;
+    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") sprite = DrawShape(Assets::ReadJson(path), path);
+    else sprite = DecodeImage(path);
+    sprite->path = path;
+    sprite->texture->path = path;
+    return sprite;
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// A text label: font, size (canvas units), alignment inside its rectangle, word wrapping, rich-text
+// size and colour tags, and a limit on the visible characters for typewriter reveals.
+//
+// characterCount counts the characters shown (tags excluded, spaces and line breaks included);
+// maxVisibleCharacters hides every character from that index on, keeping the layout in place.
+#include <memory>
+#include <string>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+
+namespace engine {
+
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
+class Text : public Graphic {
+public:
+    Text();
+    static void Describe(Schema<Text>& s);
+
+    std::string text;
+    std::shared_ptr<Font> font;  // the default UI font when unset
+    float fontSize = 36.0f;
+    TextAlignment alignment = TextAlignment::TopLeft;
+    bool wrap = true;
+    bool richText = true;
+    float lineSpacing = 1.0f;
+    int maxVisibleCharacters = 99999;
+
+    void SetText(const std::string& value) { text = value; }
+    int characterCount() const;
+
+    struct PlacedChar {
+        char32_t codepoint;
+        int glyph;
+        vec2 pen;  // baseline start, rectangle-local canvas units
+        float size;
+        Color color;
+    };
+    struct Layout {
+        std::vector<PlacedChar> chars;  // one per character of the text, in order
+        vec2 extent{0.0f};              // width of the widest line, total height
+        int lineCount = 0;
+    };
+    // The laid-out text (cached until the text, its settings or the rectangle change).
+    const Layout& GetLayout() const;
+    // Width and height the text would take unwrapped.
+    vec2 preferredSize() const;
+
+    void Populate(DrawList2D& list) override;
+
+private:
+    Font* ResolvedFont() const;
+    void Rebuild(Layout& out, float wrapWidth) const;
+    mutable Layout _layout;
+    mutable RichTextResult _parsed;
+    mutable std::string _cachedText;
+    mutable float _cachedSize = -1, _cachedWidth = -1, _cachedHeight = -1, _cachedSpacing = -1;
+    mutable Color _cachedColor;
+    mutable TextAlignment _cachedAlignment = TextAlignment::TopLeft;
+    mutable bool _cachedWrap = true, _cachedRich = true, _parsedValid = false, _layoutValid = false;
+    mutable const Font* _cachedFont = nullptr;
+    void Refresh() const;
+};
+
+}  // namespace engine

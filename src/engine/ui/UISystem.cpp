@@ -1,0 +1,51 @@
+#include "engine/ui/UISystem.h"
+
+#include "engine/core/Services.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Tween.h"
+
+namespace engine {
+
+UISystem& UISystem::Get() {
+    static UISystem system;
+    return system;
+}
+
+void UISystem::Layout() {
+    for (Canvas* c : Canvas::ActiveCanvasesInDrawOrder()) c->FitToScreen();
+    RectTransform::LayoutAll();
+}
+
+void UISystem::Draw(DrawList2D& list) {
+    list.Clear();
+    for (Selectable* s : Selectable::AllEnabled()) s->UpdateTint();
+    for (Graphic* g : EventSystem::GraphicsInDrawOrder()) g->Populate(list);
+}
+
+void UISystem::AfterUpdate() {
+    Tweens::Update();
+    Layout();
+    if (drawEnabled) Draw(DrawList2D::Overlay());
+}
+
+namespace {
+const bool installed = RegisterService({"ui", 60,
+    [](const ServiceContext& context) {
+        UISystem::Get().drawEnabled = context.hasGraphics;
+        EventSystem::Get().Reset();
+        World::Get().AddSystem(&EventSystem::Get());
+        World::Get().AddSystem(&UISystem::Get());
+    },
+    [] {
+        Tweens::KillAll();
+        World::Get().RemoveSystem(&EventSystem::Get());
+        World::Get().RemoveSystem(&UISystem::Get());
+        EventSystem::Get().Reset();
+        DrawList2D::Overlay().Clear();
+    }});
+}  // namespace
+
+}  // namespace engine
