@@ -30,6 +30,7 @@ void Camera::Describe(Schema<Camera>& s) {
     s.Field("backgroundColor", &Camera::backgroundColor);
     s.Field("depth", &Camera::depth);
     s.Field("isMain", &Camera::isMain);
+    s.Field("useFog", &Camera::useFog);
 }
 REGISTER_COMPONENT(Camera);
 

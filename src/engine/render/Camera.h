@@ -25,6 +25,7 @@ public:
     Color backgroundColor{0.55f, 0.75f, 0.95f, 1.0f};
     float depth = 0.0f;         // lower draws first
     bool isMain = false;        // the "MainCamera" of the scene
+    bool useFog = true;         // a sky camera drawing a miniature far-away scene turns fog off
 
     // The enabled main camera (the first marked isMain, else the first enabled one).
     static Camera* main();

@@ -1,0 +1,67 @@
+#include "engine/render/Material.h"
+
+#include <atomic>
+
+#include "engine/core/Reflection.h"
+
+DESCRIBE_ENUM(engine::BlendMode, {"Alpha", 0}, {"Additive", 1});
+
+namespace engine {
+
+namespace {
+std::uint64_t NextMaterialId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+}  // namespace
+
+Material::Material() : id(NextMaterialId()) {}
+
+Material::Material(const Material& other)
+    : Asset(other),
+      color(other.color),
+      lit(other.lit),
+      transparent(other.transparent),
+      blend(other.blend),
+      fog(other.fog),
+      doubleSided(other.doubleSided),
+      emission(other.emission),
+      id(NextMaterialId()) {}
+
+std::uint32_t Material::stateKey() const {
+    const auto em = static_cast<std::uint32_t>(std::clamp(emission, 0.0f, 1.0f) * 255.0f);
+    return (lit ? 1u : 0u) | (isBlended() ? 2u : 0u) | (blend == BlendMode::Additive ? 4u : 0u) | (fog ? 8u : 0u) |
+           (doubleSided ? 16u : 0u) | (em << 8);
+}
+
+void Material::Describe(Schema<Material>& s) {
+    s.Field("color", &Material::color);
+    s.Field("lit", &Material::lit);
+    s.Field("transparent", &Material::transparent);
+    s.Field("blend", &Material::blend);
+    s.Field("fog", &Material::fog);
+    s.Field("doubleSided", &Material::doubleSided);
+    s.Field("emission", &Material::emission);
+}
+
+std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string& file) {
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.object = "material";
+    auto m = std::make_shared<Material>();
+    Codec<Material>::Read(doc, *m, ctx);
+    if (!(m->emission >= 0.0f && m->emission <= 1.0f)) {
+        ctx.fieldPath = {"emission"};
+        ctx.Fail("a number from 0 to 1", m->emission);
+    }
+    return m;
+}
+
+void Material::RegisterLoader() {
+    Assets::RegisterLoader<Material>([](const std::string& path) {
+        const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
+        return FromJson(Assets::ReadJson(file), file);
+    });
+}
+
+}  // namespace engine

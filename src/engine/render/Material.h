@@ -1,0 +1,48 @@
+#pragma once
+// A material asset: colour (multiplied with the mesh's vertex colours), lit or unlit, opaque or
+// transparent. Content: content/assets/materials/NAME.json, e.g.
+//   { "color": "#FFFFFF", "lit": true, "transparent": false }
+// Renderers share the asset; Renderer::material() gives a renderer its own copy to tint at run time.
+// A colour whose alpha is below 1 draws blended even on an opaque material, so fades just work.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+template <typename T> struct Schema;
+
+enum class BlendMode { Alpha = 0, Additive = 1 };
+
+class Material : public Asset {
+public:
+    Material();
+    Material(const Material& other);
+    Material& operator=(const Material&) = delete;
+
+    Color color = Color::White();
+    bool lit = true;
+    bool transparent = false;
+    BlendMode blend = BlendMode::Alpha;
+    bool fog = true;           // distance fog applies
+    bool doubleSided = false;  // no back-face culling
+    float emission = 0.0f;     // 0 … 1: how much of the colour shows regardless of light
+
+    Color GetColor() const { return color; }
+    void SetColor(Color c) { color = c; }
+    // Drawn in the blended pass, back to front.
+    bool isBlended() const { return transparent || blend == BlendMode::Additive || color.a < 0.999f; }
+    // Materials with the same key draw in one batch; the colour travels per instance.
+    std::uint32_t stateKey() const;
+
+    std::uint64_t id;  // never reused
+
+    static void Describe(Schema<Material>& s);
+    static std::shared_ptr<Material> FromJson(const json& doc, const std::string& file);
+    static void RegisterLoader();
+};
+
+}  // namespace engine

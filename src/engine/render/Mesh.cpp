@@ -1,0 +1,277 @@
+#include "engine/render/Mesh.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+std::uint64_t NextMeshId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+// Collects triangles in a part's local space, each wound so that its normal faces away from a
+// reference point (every round primitive is convex) or up (plane, terrain).
+struct Builder {
+    std::vector<vec3> tris;
+    vec3 ref{0.0f};
+    bool upward = false;
+
+    void Tri(vec3 a, vec3 b, vec3 c) {
+        const vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, n) < 1e-14f) return;
+        const bool flip = upward ? n.y < 0.0f : glm::dot(n, (a + b + c) / 3.0f - ref) < 0.0f;
+        tris.push_back(a);
+        tris.push_back(flip ? c : b);
+        tris.push_back(flip ? b : c);
+    }
+    void Quad(vec3 a, vec3 b, vec3 c, vec3 d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+};
+
+void Box(Builder& b, vec3 size) {
+    const vec3 h = size * 0.5f;
+    vec3 p[8];
+    for (int i = 0; i < 8; ++i) p[i] = vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+    b.Quad(p[0], p[1], p[3], p[2]);  // −z
+    b.Quad(p[4], p[5], p[7], p[6]);  // +z
+    b.Quad(p[0], p[1], p[5], p[4]);  // −y
+    b.Quad(p[2], p[3], p[7], p[6]);  // +y
+    b.Quad(p[0], p[2], p[6], p[4]);  // −x
+    b.Quad(p[1], p[3], p[7], p[5]);  // +x
+}
+
+void Wedge(Builder& b, vec3 size) {
+    // Floor at −y; the slope climbs from the −z edge to the top of the +z edge.
+    const vec3 h = size * 0.5f;
+    const vec3 a0(-h.x, -h.y, -h.z), a1(h.x, -h.y, -h.z), b0(-h.x, -h.y, h.z), b1(h.x, -h.y, h.z);
+    const vec3 t0(-h.x, h.y, h.z), t1(h.x, h.y, h.z);
+    b.ref = vec3(0.0f, -h.y * 0.33f, h.z * 0.33f);
+    b.Quad(a0, a1, b1, b0);  // floor
+    b.Quad(b0, b1, t1, t0);  // back wall at +z
+    b.Quad(a0, a1, t1, t0);  // slope
+    b.Tri(a0, b0, t0);       // sides
+    b.Tri(a1, b1, t1);
+}
+
+vec3 Ring(float radius, float y, int i, int segments) {
+    const float a = 2.0f * kPi * float(i) / float(segments);
+    return {std::sin(a) * radius, y, std::cos(a) * radius};
+}
+
+void Cylinder(Builder& b, float rBottom, float rTop, float height, int segments) {
+    const float y0 = -height * 0.5f, y1 = height * 0.5f;
+    for (int i = 0; i < segments; ++i) {
+        const vec3 p0 = Ring(rBottom, y0, i, segments), p1 = Ring(rBottom, y0, i + 1, segments);
+        const vec3 q0 = Ring(rTop, y1, i, segments), q1 = Ring(rTop, y1, i + 1, segments);
+        if (rTop > 0.0f) b.Quad(p0, p1, q1, q0);
+        else b.Tri(p0, p1, q0);
+        b.Tri(vec3(0, y0, 0), p0, p1);
+        if (rTop > 0.0f) b.Tri(vec3(0, y1, 0), q0, q1);
+    }
+}
+
+// A sphere-like outline revolved about y: latitude rows from pole to pole. A capsule repeats the
+// equator row, shifted down and up by half its straight middle.
+void Revolve(Builder& b, float radius, float middle, int segments, int rings) {
+    const bool capsule = middle > 0.0f;
+    const int rows = capsule ? rings + 2 : rings + 1;  // rows of points, poles included
+    auto point = [&](int row, int i) {
+        int j = row;
+        float shift = 0.0f;
+        if (capsule) {
+            shift = row <= rings / 2 ? -middle * 0.5f : middle * 0.5f;
+            if (row > rings / 2) j = row - 1;
+        }
+        const float lat = -kPi * 0.5f + kPi * float(j) / float(rings);
+        return Ring(std::cos(lat) * radius, std::sin(lat) * radius + shift, i, segments);
+    };
+    for (int row = 0; row + 1 < rows; ++row)
+        for (int i = 0; i < segments; ++i) {
+            const vec3 a = point(row, i), c = point(row, i + 1), d = point(row + 1, i + 1), e = point(row + 1, i);
+            if (row == 0) b.Tri(a, d, e);
+            else if (row + 2 == rows) b.Tri(a, c, d);
+            else b.Quad(a, c, d, e);
+        }
+}
+
+float Hash(int x, int z, int seed) {
+    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(z) * 668265263u + std::uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return float(h & 0xffffff) / float(0xffffff);
+}
+
+float ValueNoise(float x, float z, int seed) {
+    const int xi = int(std::floor(x)), zi = int(std::floor(z));
+    const float fx = x - float(xi), fz = z - float(zi);
+    const float sx = fx * fx * (3 - 2 * fx), sz = fz * fz * (3 - 2 * fz);
+    const float a = Hash(xi, zi, seed), b = Hash(xi + 1, zi, seed);
+    const float c = Hash(xi, zi + 1, seed), d = Hash(xi + 1, zi + 1, seed);
+    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sz;
+}
+
+void Grid(Builder& b, const MeshPart& p, bool noise) {
+    b.upward = true;
+    const int nx = std::max(1, p.segments), nz = std::max(1, p.rings);
+    auto at = [&](int i, int k) {
+        const float x = (float(i) / float(nx) - 0.5f) * p.size.x, z = (float(k) / float(nz) - 0.5f) * p.size.z;
+        float y = 0.0f;
+        if (noise) {
+            // Two octaves, flattened towards the middle so that the riding line stays gentle.
+            const float n = ValueNoise(x * p.frequency, z * p.frequency, p.seed) * 0.7f +
+                            ValueNoise(x * p.frequency * 2.3f, z * p.frequency * 2.3f, p.seed + 7) * 0.3f;
+            const float edge = std::min(1.0f, std::fabs(x) / std::max(0.001f, p.size.x * 0.5f) * 1.6f);
+            y = (n - 0.5f) * 2.0f * p.amplitude * (0.25f + 0.75f * edge);
+        }
+        return vec3(x, y, z);
+    };
+    for (int k = 0; k < nz; ++k)
+        for (int i = 0; i < nx; ++i) {
+            // Alternate the diagonal so the facets do not line up into stripes.
+            const vec3 a = at(i, k), c = at(i + 1, k), d = at(i + 1, k + 1), e = at(i, k + 1);
+            if ((i + k) % 2 == 0) {
+                b.Tri(a, c, d);
+                b.Tri(a, d, e);
+            } else {
+                b.Tri(a, c, e);
+                b.Tri(c, d, e);
+            }
+        }
+}
+
+const char* kPrimitives = "one of box, sphere, cylinder, cone, capsule, wedge, plane, terrain";
+
+}  // namespace
+
+void MeshPart::Describe(Schema<MeshPart>& s) {
+    s.Field("primitive", &MeshPart::primitive);
+    s.Field("size", &MeshPart::size);
+    s.Field("radius", &MeshPart::radius);
+    s.Field("radiusTop", &MeshPart::radiusTop);
+    s.Field("height", &MeshPart::height);
+    s.Field("segments", &MeshPart::segments);
+    s.Field("rings", &MeshPart::rings);
+    s.Field("amplitude", &MeshPart::amplitude);
+    s.Field("frequency", &MeshPart::frequency);
+    s.Field("seed", &MeshPart::seed);
+    s.Field("variation", &MeshPart::variation);
+    s.Field("inverted", &MeshPart::inverted);
+    s.Field("position", &MeshPart::position);
+    s.Field("rotation", &MeshPart::rotation);
+    s.Field("scale", &MeshPart::scale);
+    s.Field("color", &MeshPart::color);
+    s.Field("gradient", &MeshPart::gradient);
+}
+
+Mesh::Mesh() : id(NextMeshId()) {}
+
+void Mesh::RecalculateBounds() {
+    bounds = {};
+    for (const auto& v : vertices) bounds.Encapsulate(v.position);
+    ++version;
+}
+
+void Mesh::AddPart(const MeshPart& p) {
+    Builder b;
+    const int seg = std::clamp(p.segments, 3, 128);
+    const int rings = std::clamp(p.rings, 2, 64);
+    const std::string& k = p.primitive;
+    if (k == "box") Box(b, p.size);
+    else if (k == "wedge") Wedge(b, p.size);
+    else if (k == "sphere") Revolve(b, p.radius, 0.0f, seg, rings);
+    else if (k == "capsule") Revolve(b, p.radius, std::max(0.0f, p.height - 2.0f * p.radius), seg, rings % 2 ? rings + 1 : rings);
+    else if (k == "cylinder") Cylinder(b, p.radius, p.radiusTop < 0.0f ? p.radius : p.radiusTop, p.height, seg);
+    else if (k == "cone") Cylinder(b, p.radius, 0.0f, p.height, seg);
+    else if (k == "plane") Grid(b, p, false);
+    else if (k == "terrain") Grid(b, p, true);
+    else return;
+
+    Bounds local;
+    for (const vec3& v : b.tris) local.Encapsulate(v);
+    const mat4 m = glm::translate(mat4(1.0f), p.position) * glm::mat4_cast(math::EulerDegrees(p.rotation)) *
+                   glm::scale(mat4(1.0f), p.scale);
+    const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+    const float span = std::max(1e-6f, local.max.y - local.min.y);
+    vertices.reserve(vertices.size() + b.tris.size());
+    for (std::size_t t = 0; t + 2 < b.tris.size(); t += 3) {
+        vec3 a = b.tris[t], c = b.tris[t + 1], d = b.tris[t + 2];
+        if (p.inverted != mirrored) std::swap(c, d);
+        const vec3 wa = vec3(m * vec4(a, 1)), wc = vec3(m * vec4(c, 1)), wd = vec3(m * vec4(d, 1));
+        const vec3 n = glm::normalize(glm::cross(wc - wa, wd - wa));
+        const float jitter = p.variation > 0.0f ? 1.0f + (Hash(int(t), p.seed, 91) - 0.5f) * 2.0f * p.variation : 1.0f;
+        for (const vec3* lv : {&a, &c, &d}) {
+            vec4 col = p.color.ToVec4();
+            if (p.gradient.size() >= 2) {
+                const float f = std::clamp((lv->y - local.min.y) / span, 0.0f, 1.0f);
+                col = glm::mix(p.gradient.front().ToVec4(), p.gradient.back().ToVec4(), f);
+            }
+            col = vec4(glm::clamp(vec3(col) * jitter, vec3(0.0f), vec3(1.0f)), col.a);
+            vertices.push_back({vec3(m * vec4(*lv, 1)), n, col});
+        }
+    }
+    RecalculateBounds();
+}
+
+std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadContext& ctx) {
+    auto mesh = std::make_shared<Mesh>();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const MeshPart& p = parts[i];
+        std::string index = "[";
+        index += std::to_string(i);
+        index += ']';
+        ctx.fieldPath = {"parts", index};
+        auto fail = [&](const char* field, const std::string& expected, const json& got) {
+            ctx.fieldPath.push_back(field);
+            ctx.Fail(expected, got);
+        };
+        static const std::vector<std::string> known = {"box", "sphere", "cylinder", "cone", "capsule", "wedge", "plane", "terrain"};
+        if (std::find(known.begin(), known.end(), p.primitive) == known.end()) fail("primitive", kPrimitives, p.primitive);
+        if (!(p.radius > 0.0f) || !std::isfinite(p.radius)) fail("radius", "a radius above 0", p.radius);
+        if (!(p.height > 0.0f) || !std::isfinite(p.height)) fail("height", "a height above 0", p.height);
+        for (int a = 0; a < 3; ++a)
+            if (!(std::fabs(p.size[a]) > 0.0f) || !std::isfinite(p.size[a])) fail("size", "sizes other than 0", json{p.size.x, p.size.y, p.size.z});
+        if (p.segments < 1 || p.segments > 512) fail("segments", "a whole number from 1 to 512", p.segments);
+        if (p.rings < 1 || p.rings > 512) fail("rings", "a whole number from 1 to 512", p.rings);
+        if (!p.gradient.empty() && p.gradient.size() != 2) fail("gradient", "two colours (bottom, top)", json(p.gradient.size()));
+        mesh->AddPart(p);
+    }
+    ctx.fieldPath.clear();
+    if (mesh->vertices.empty()) ctx.Fail("at least one part with a visible shape", json::array());
+    return mesh;
+}
+
+std::shared_ptr<Mesh> Mesh::FromJson(const json& doc, const std::string& file) {
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.object = "mesh";
+    std::vector<MeshPart> parts;
+    if (!doc.is_object()) ctx.Fail("a mesh: {\"parts\": [...]} or one primitive's fields", doc);
+    if (doc.contains("parts")) {
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "parts") ctx.Fail("only \"parts\" beside a list of parts", it.key());
+        ctx.fieldPath = {"parts"};
+        Codec<std::vector<MeshPart>>::Read(doc["parts"], parts, ctx);
+    } else {
+        parts.emplace_back();
+        Codec<MeshPart>::Read(doc, parts.back(), ctx);
+    }
+    return FromParts(parts, ctx);
+}
+
+void Mesh::RegisterLoader() {
+    Assets::RegisterLoader<Mesh>([](const std::string& path) {
+        const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
+        return FromJson(Assets::ReadJson(file), file);
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// A mesh asset: a flat-shaded triangle list with vertex colours, made from procedural primitives.
+//
+// Content (content/assets/meshes/NAME.json) is one primitive or a list of parts, each a primitive
+// placed, coloured and sized by its own fields:
+//   { "parts": [ { "primitive": "cone", "radius": 1.2, "height": 2.4, "segments": 7,
+//                  "position": [0, 1.6, 0], "color": "#2F7D4F", "variation": 0.08 }, … ] }
+// Primitives: box, sphere, cylinder, cone, capsule, wedge (a ramp rising towards +z), plane, terrain
+// (a strip of gentle noise). Every part is centred on its position (plane and terrain lie at y 0).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+
+namespace engine {
+
+template <typename T> struct Schema;
+
+struct MeshVertex {
+    vec3 position;
+    vec3 normal;
+    vec4 color;
+};
+
+// One primitive of a mesh, as content describes it.
+struct MeshPart {
+    std::string primitive = "box";
+    vec3 size{1.0f};          // box, wedge; plane and terrain use x and z
+    float radius = 0.5f;      // sphere, cylinder, cone, capsule
+    float radiusTop = -1.0f;  // cylinder: top radius (−1: same as radius)
+    float height = 1.0f;      // cylinder, cone, capsule
+    int segments = 8;         // round primitives: around; plane and terrain: along x
+    int rings = 6;            // sphere and capsule: from pole to pole; terrain: along z
+    float amplitude = 0.0f;   // terrain: height of the noise
+    float frequency = 0.1f;   // terrain: noise features per unit
+    int seed = 1;             // terrain noise and colour variation
+    float variation = 0.0f;   // per-face brightness jitter (0 … 1), the hand-painted low-poly look
+    bool inverted = false;    // faces point inwards (a sky dome)
+    vec3 position{0.0f};
+    vec3 rotation{0.0f};      // Euler degrees
+    vec3 scale{1.0f};
+    Color color = Color::White();
+    std::vector<Color> gradient;  // two colours: bottom to top of the part, instead of color
+
+    static void Describe(Schema<MeshPart>& s);
+};
+
+class Mesh : public Asset {
+public:
+    Mesh();
+    std::vector<MeshVertex> vertices;  // three per triangle
+    Bounds bounds;                     // local space
+    std::uint64_t id;                  // never reused, keys GPU buffers
+    std::uint64_t version = 1;         // grows when vertices change
+
+    std::size_t triangleCount() const { return vertices.size() / 3; }
+    void RecalculateBounds();
+    void AddPart(const MeshPart& part);
+
+    // Builds a mesh from parts; a bad part fails through ctx, naming the file and field.
+    static std::shared_ptr<Mesh> FromParts(const std::vector<MeshPart>& parts, LoadContext& ctx);
+    // Parses {"parts": [...]} or a single part; errors name the file and field.
+    static std::shared_ptr<Mesh> FromJson(const json& doc, const std::string& file);
+    static void RegisterLoader();
+};
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// What a GPU backend supplies to the render system. The render system decides what is seen and in
+// which order; the backend only draws. Owned by the render system; called on the main thread with
+// its graphics context current.
+#include "engine/render/DrawList2D.h"
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void BeginFrame(int width, int height) = 0;
+    // Clears as the camera's flags say, then draws the queue.
+    virtual void DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& lighting) = 0;
+    virtual void DrawOverlay(const DrawList2D& list, int width, int height) = 0;
+    virtual void EndFrame() = 0;
+    virtual int drawCalls() const = 0;  // of the last frame
+};
+
+}  // namespace engine

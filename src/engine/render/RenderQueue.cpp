@@ -1,0 +1,177 @@
+#include "engine/render/RenderQueue.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+
+CameraView CameraView::Of(const Camera& camera, int width, int height) {
+    CameraView v;
+    v.camera = &camera;
+    v.view = camera.worldToCameraMatrix();
+    v.projection = camera.projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    const Transform* t = camera.transform();
+    v.position = t->position();
+    v.right = t->right();
+    v.up = t->up();
+    v.forward = t->forward();
+    v.width = width;
+    v.height = height;
+    v.useFog = camera.useFog;
+    return v;
+}
+
+FrameLighting FrameLighting::FromScene() {
+    FrameLighting l;
+    if (const Light* light = Light::main()) {
+        l.lightDirection = glm::normalize(light->transform()->forward());
+        l.lightColor = vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        l.ambientSky = vec3(light->ambientColor.r, light->ambientColor.g, light->ambientColor.b);
+        l.ambientGround = vec3(light->ambientGroundColor.r, light->ambientGroundColor.g, light->ambientGroundColor.b);
+    }
+    if (const RenderSettings* rs = RenderSettings::current()) {
+        l.fog = rs->fog;
+        l.fogColor = vec3(rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
+        l.fogStart = rs->fogStartDistance;
+        l.fogEnd = std::max(rs->fogStartDistance + 0.01f, rs->fogEndDistance);
+    }
+    return l;
+}
+
+const Material& RenderQueue::DefaultMaterial() {
+    static const Material m;
+    return m;
+}
+
+const Material& RenderQueue::DefaultParticleMaterial() {
+    static const Material m = [] {
+        Material p;
+        p.lit = false;
+        p.transparent = true;
+        return p;
+    }();
+    return m;
+}
+
+void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& visible) {
+    instances.clear();
+    dynamicVertices.clear();
+    opaque.clear();
+    blended.clear();
+    _opaqueItems.clear();
+    _blendedItems.clear();
+    _dynamic.clear();
+
+    for (Renderer* r : visible) {
+        if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
+        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+            const Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultParticleMaterial();
+            AddParticles(view, *ps, *m);
+            continue;
+        }
+        if (auto* tr = dynamic_cast<TrailRenderer*>(r)) {
+            const Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultParticleMaterial();
+            AddTrail(view, *tr, *m);
+            continue;
+        }
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
+        const mat4& model = r->transform()->localToWorldMatrix();
+        const float depth = glm::dot(r->bounds().center() - view.position, view.forward);
+        const auto addOne = [&](const Material& m) {
+            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
+            (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
+        };
+        if (r->materials.empty()) addOne(DefaultMaterial());
+        for (const auto& m : r->materials)
+            if (m) addOne(*m);
+    }
+
+    std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    for (const Item& it : _opaqueItems) {
+        if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey())
+            opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, 0, 0, it.depth});
+        instances.push_back({it.model, it.color});
+        ++opaque.back().instanceCount;
+    }
+
+    // Blended work: meshes and dynamic geometry together, furthest first. A blended mesh's batch
+    // points at its item until the sort is done, then at its instance.
+    for (std::size_t i = 0; i < _blendedItems.size(); ++i) {
+        const Item& it = _blendedItems[i];
+        _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, 0, 0, it.depth});
+    }
+    std::stable_sort(_dynamic.begin(), _dynamic.end(), [](const DrawBatch& a, const DrawBatch& b) { return a.depth > b.depth; });
+    for (DrawBatch& b : _dynamic) {
+        if (b.mesh) {
+            const Item& it = _blendedItems[b.firstInstance];
+            b.firstInstance = static_cast<std::uint32_t>(instances.size());
+            instances.push_back({it.model, it.color});
+        }
+        blended.push_back(b);
+    }
+}
+
+void RenderQueue::AddParticles(const CameraView& view, const ParticleSystem& ps, const Material& m) {
+    if (ps.particles().empty()) return;
+    DrawBatch b{nullptr, &m, 0, 0, static_cast<std::uint32_t>(dynamicVertices.size()), 0, 0.0f};
+    const vec3 r = view.right, u = view.up;
+    static const vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    const vec4 tint = m.color.ToVec4();
+    for (const Particle& p : ps.particles()) {
+        const float h = ps.SizeOf(p) * 0.5f;
+        if (h <= 0.0f) continue;
+        const vec4 c = ps.ColorOf(p) * tint;
+        for (const vec2& k : corners) dynamicVertices.push_back({p.position + (r * k.x + u * k.y) * h, k, c});
+    }
+    b.vertexCount = static_cast<std::uint32_t>(dynamicVertices.size()) - b.firstVertex;
+    b.depth = glm::dot(ps.bounds().center() - view.position, view.forward);
+    if (b.vertexCount) _dynamic.push_back(b);
+}
+
+void RenderQueue::AddTrail(const CameraView& view, const TrailRenderer& tr, const Material& m) {
+    const auto& pts = tr.points();
+    const std::size_t n = pts.size() + (tr.hasHead() ? 1 : 0);
+    if (n < 2) return;
+    auto at = [&](std::size_t i) { return i < pts.size() ? pts[i].position : tr.transform()->position(); };
+    DrawBatch b{nullptr, &m, 0, 0, static_cast<std::uint32_t>(dynamicVertices.size()), 0, 0.0f};
+    const vec4 tint = m.color.ToVec4();
+    vec3 prevL{0.0f}, prevR{0.0f};
+    vec4 prevC{0.0f};
+    for (std::size_t i = 0; i < n; ++i) {
+        const vec3 p = at(i);
+        const vec3 dir = i + 1 < n ? at(i + 1) - p : p - at(i - 1);
+        // Age along the ribbon: 0 at the oldest point, 1 at the head.
+        const float f = float(i) / float(n - 1);
+        const float w = glm::mix(tr.endWidth, tr.startWidth, f) * 0.5f;
+        const vec4 c = glm::mix(tr.endColor.ToVec4(), tr.startColor.ToVec4(), f) * tint;
+        vec3 side = tr.alignToGround ? glm::cross(vec3(0, 1, 0), dir) : glm::cross(dir, view.position - p);
+        const float len = glm::length(side);
+        side = len > 1e-6f ? side / len : vec3(1, 0, 0);
+        const vec3 L = p - side * w, R = p + side * w;
+        if (i > 0) {
+            const vec2 solid(0.0f);
+            dynamicVertices.push_back({prevL, solid, prevC});
+            dynamicVertices.push_back({prevR, solid, prevC});
+            dynamicVertices.push_back({R, solid, c});
+            dynamicVertices.push_back({prevL, solid, prevC});
+            dynamicVertices.push_back({R, solid, c});
+            dynamicVertices.push_back({L, solid, c});
+        }
+        prevL = L;
+        prevR = R;
+        prevC = c;
+    }
+    b.vertexCount = static_cast<std::uint32_t>(dynamicVertices.size()) - b.firstVertex;
+    b.depth = glm::dot(tr.bounds().center() - view.position, view.forward);
+    if (b.vertexCount) _dynamic.push_back(b);
+}
+
+}  // namespace engine

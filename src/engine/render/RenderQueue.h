@@ -1,0 +1,87 @@
+#pragma once
+// One camera's draw list, built on the CPU and handed to the GPU backend: opaque mesh instances
+// grouped into batches of the same mesh and material state (one instanced draw each, the colour per
+// instance), then blended work sorted back to front: transparent meshes, particles and trails (the
+// last two as world-space triangles). Headless code can build and inspect it; nothing here draws.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+
+struct CameraView {
+    const Camera* camera = nullptr;
+    mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
+    vec3 position{0.0f}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    int width = 1, height = 1;
+    bool useFog = true;
+    static CameraView Of(const Camera& camera, int width, int height);
+};
+
+struct FrameLighting {
+    vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way the light travels
+    vec3 lightColor{1.0f};
+    vec3 ambientSky{0.6f, 0.68f, 0.8f};
+    vec3 ambientGround{0.45f, 0.45f, 0.5f};
+    bool fog = false;
+    vec3 fogColor{0.8f, 0.88f, 0.97f};
+    float fogStart = 40.0f, fogEnd = 160.0f;
+    static FrameLighting FromScene();
+};
+
+struct InstanceData {
+    mat4 model;
+    vec4 color;
+};
+
+struct DynamicVertex {
+    vec3 position;
+    vec2 uv;  // −1 … 1 across a particle's disc; (0, 0) draws solid
+    vec4 color;
+};
+
+struct DrawBatch {
+    const Mesh* mesh = nullptr;         // null: dynamic geometry
+    const Material* material = nullptr;  // state (lit, blend, fog, culling); colours are per instance
+    std::uint32_t firstInstance = 0, instanceCount = 0;
+    std::uint32_t firstVertex = 0, vertexCount = 0;  // dynamic geometry
+    float depth = 0.0f;                               // distance along the view, for sorting
+};
+
+class RenderQueue {
+public:
+    std::vector<InstanceData> instances;
+    std::vector<DynamicVertex> dynamicVertices;
+    std::vector<DrawBatch> opaque;
+    std::vector<DrawBatch> blended;
+
+    // Reuses its buffers: no allocation once they have grown to the scene's size.
+    void Build(const CameraView& view, const std::vector<Renderer*>& visible);
+    std::size_t drawCalls() const { return opaque.size() + blended.size(); }
+
+    static const Material& DefaultMaterial();
+    static const Material& DefaultParticleMaterial();
+
+private:
+    struct Item {
+        std::uint64_t key;
+        const Mesh* mesh;
+        const Material* material;
+        mat4 model;
+        vec4 color;
+        float depth;
+    };
+    void AddParticles(const CameraView& view, const class ParticleSystem& ps, const Material& m);
+    void AddTrail(const CameraView& view, const class TrailRenderer& tr, const Material& m);
+    std::vector<Item> _opaqueItems;
+    std::vector<Item> _blendedItems;
+    std::vector<DrawBatch> _dynamic;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+
+RenderSystem& RenderSystem::Get() {
+    static RenderSystem system;
+    return system;
+}
+
+void RegisterRenderAssetLoaders() {
+    Mesh::RegisterLoader();
+    Material::RegisterLoader();
+}
+
+void RenderSystem::Simulate(float dt) {
+    // Index loops: a tick never creates systems, but stay safe if one does.
+    const auto& ps = ParticleSystem::all();
+    for (std::size_t i = 0; i < ps.size(); ++i) ps[i]->Tick(dt);
+    const auto& trails = TrailRenderer::all();
+    for (std::size_t i = 0; i < trails.size(); ++i) trails[i]->Tick();
+}
+
+void RenderSystem::UpdateVisibility() {
+    _cameras.clear();
+    for (Camera* c : Camera::allCameras())
+        if (c->isActiveAndEnabled()) _cameras.push_back(c);
+    std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    _frusta.clear();
+    for (Camera* c : _cameras) _frusta.push_back(Frustum::FromMatrix(c->viewProjection()));
+    if (_seenBy.size() < _cameras.size()) _seenBy.resize(_cameras.size());
+    for (auto& list : _seenBy) list.clear();
+
+    _changed.clear();
+    _visibleCount = 0;
+    const bool collect = _backend != nullptr;
+    const auto& all = Renderer::all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Renderer* r = all[i];
+        bool seen = false;
+        if (r->isDrawn()) {
+            const Bounds& b = r->bounds();
+            const int layer = r->gameObject()->layer;
+            for (std::size_t c = 0; c < _cameras.size(); ++c) {
+                if (!_cameras[c]->IsLayerVisible(layer) || !_frusta[c].Intersects(b)) continue;
+                seen = true;
+                if (!collect) break;
+                _seenBy[c].push_back(r);
+            }
+        }
+        if (seen) ++_visibleCount;
+        if (seen != r->_visible) {
+            r->_visible = seen;
+            _changed.push_back(r);
+        }
+    }
+    // Listeners may switch objects on and off or make new ones; the pass above is already done.
+    for (std::size_t i = 0; i < _changed.size(); ++i) Notify(_changed[i], _changed[i]->_visible);
+}
+
+void RenderSystem::Notify(Renderer* r, bool visible) {
+    const auto& all = Renderer::all();
+    if (std::find(all.begin(), all.end(), r) == all.end()) return;  // gone during an earlier notification
+    GameObject* go = r->gameObject();
+    if (!go) return;
+    _listeners.clear();
+    for (const auto& c : go->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) _listeners.push_back(b);
+    for (Behaviour* b : _listeners) {
+        if (visible) b->OnBecameVisible();
+        else b->OnBecameInvisible();
+    }
+}
+
+
+void RenderSystem::Render() {
+    Simulate(Time::deltaTime);
+    UpdateVisibility();
+    const int w = Screen::width(), h = Screen::height();
+    if (_backend) _backend->BeginFrame(w, h);
+    const FrameLighting lighting = FrameLighting::FromScene();
+    for (std::size_t c = 0; c < _cameras.size(); ++c) {
+        Camera* cam = _cameras[c];
+        if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's listeners
+        if (_backend) {
+            const CameraView view = CameraView::Of(*cam, w, h);
+            _queue.Build(view, _seenBy[c]);
+            _backend->DrawCamera(view, _queue, lighting);
+        }
+        Camera::endCameraRendering.Invoke(cam);
+        cam->OnPostRender();
+    }
+    DrawList2D& overlay = DrawList2D::Overlay();
+    if (_backend) {
+        _backend->DrawOverlay(overlay, w, h);
+        _backend->EndFrame();
+    }
+    overlay.Clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+namespace {
+std::vector<Renderer*>& Registry() {
+    static std::vector<Renderer*> all;
+    return all;
+}
+}  // namespace
+
+Renderer::Renderer() { Registry().push_back(this); }
+
+Renderer::~Renderer() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+const std::vector<Renderer*>& Renderer::all() { return Registry(); }
+
+void Renderer::Describe(Schema<Renderer>& s) {
+    s.Field("enabled", &Renderer::enabled);
+    s.Field("materials", &Renderer::materials);
+}
+
+bool Renderer::isDrawn() const {
+    const GameObject* go = gameObject();
+    return enabled && go && go->activeInHierarchy() && !go->isPrototype();
+}
+
+Material* Renderer::material() {
+    if (materials.empty() || !materials.front()) return nullptr;
+    if (_instanceOf) return materials.front().get();  // already our own copy
+    auto copy = std::make_shared<Material>(*materials.front());
+    copy->path = materials.front()->path + " (Instance)";
+    _instanceOf = materials.front();
+    materials.front() = std::move(copy);
+    return materials.front().get();
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+    _instanceOf.reset();
+    if (materials.empty()) materials.push_back(std::move(m));
+    else materials.front() = std::move(m);
+}
+
+const Bounds& Renderer::bounds() const {
+    if (worldSpaceBounds()) {
+        _worldBounds = localBounds();
+        return _worldBounds;
+    }
+    const Transform* t = transform();
+    const std::uint64_t v = t->worldVersion(), c = contentVersion();
+    if (v != _boundsVersion || c != _boundsMeshVersion) {
+        _worldBounds = localBounds().Transformed(t->localToWorldMatrix());
+        _boundsVersion = v;
+        _boundsMeshVersion = c;
+    }
+    return _worldBounds;
+}
+
+void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
+    s.Base<Renderer>();
+    s.Field("mesh", &MeshRenderer::mesh);
+}
+REGISTER_COMPONENT(MeshRenderer);
+
+void SkinnedMeshRenderer::Describe(Schema<SkinnedMeshRenderer>& s) { s.Base<MeshRenderer>(); }
+REGISTER_COMPONENT(SkinnedMeshRenderer);
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// What makes an object visible: the base of mesh renderers, particle systems and trails.
+//
+// A renderer is a component, not a behaviour: switching an object's behaviours off (as a culler
+// does while the object is unseen) never switches its renderer off. Its visibility is the engine's
+// own frustum test against its world bounds, so it works headless too; the behaviours of the
+// renderer's object hear OnBecameVisible / OnBecameInvisible when it changes.
+//
+// Materials: `materials` are shared assets. material() gives this renderer its own copy of the first
+// (made on first use), so a tint or fade never touches the shared asset or other renderers.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+template <typename T> struct Schema;
+
+class Renderer : public Component {
+public:
+    Renderer();
+    ~Renderer() override;
+    static void Describe(Schema<Renderer>& s);
+
+    bool enabled = true;
+    std::vector<std::shared_ptr<Material>> materials;
+
+    bool isVisible() const { return _visible; }
+    // Drawn this frame: enabled, on an active object.
+    bool isDrawn() const;
+    void SetEnabled(bool value) { enabled = value; }
+
+    // This renderer's own copy of its first material (made from the shared one on first use).
+    Material* material();
+    std::shared_ptr<Material> sharedMaterial() const { return materials.empty() ? nullptr : materials.front(); }
+    // Replaces the first material (and drops an instance made from the previous one).
+    void SetSharedMaterial(std::shared_ptr<Material> m);
+    void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); }
+    // Shorthands game code uses for fades and tints: the first material's colour.
+    Color color() { return material() ? material()->color : Color::White(); }
+    void SetColor(Color c) {
+        if (Material* m = material()) m->SetColor(c);
+    }
+
+    // World-space bounds (cached against the transform's version).
+    const Bounds& bounds() const;
+    virtual Bounds localBounds() const = 0;
+    // Renderers that live in world space (particles, trails) have world bounds of their own.
+    virtual bool worldSpaceBounds() const { return false; }
+
+    static const std::vector<Renderer*>& all();
+
+private:
+    friend class RenderSystem;
+    bool _visible = false;
+    mutable Bounds _worldBounds;
+    mutable std::uint64_t _boundsVersion = 0;
+    mutable std::uint64_t _boundsMeshVersion = 0;
+    std::shared_ptr<Material> _instanceOf;  // the shared material the instance was copied from
+protected:
+    virtual std::uint64_t contentVersion() const { return 0; }
+};
+
+class MeshRenderer : public Renderer {
+public:
+    static void Describe(Schema<MeshRenderer>& s);
+    std::shared_ptr<Mesh> mesh;
+    Bounds localBounds() const override { return mesh ? mesh->bounds : Bounds{}; }
+
+protected:
+    std::uint64_t contentVersion() const override { return mesh ? mesh->id * 1000003u + mesh->version : 0; }
+};
+
+// The parts of a jointed model (the rider) carry these; they draw like mesh renderers, moved by the
+// joints above them.
+class SkinnedMeshRenderer : public MeshRenderer {
+public:
+    static void Describe(Schema<SkinnedMeshRenderer>& s);
+};
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include <cstddef>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine {
+
+namespace {
+
+// Meshes not drawn for this many frames give their buffers back (a level's pieces come and go).
+constexpr long kMeshIdleFrames = 600;
+
+GLuint Compile(GLenum kind, const std::string& source, std::string* error) {
+    auto& g = gl::api();
+    const GLuint s = g.CreateShader(kind);
+    const char* src = source.c_str();
+    g.ShaderSource(s, 1, &src, nullptr);
+    g.CompileShader(s);
+    GLint ok = 0;
+    g.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        g.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
+        g.DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void InstancePointers(std::size_t firstInstance) {
+    auto& g = gl::api();
+    const std::size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i)
+        g.VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, model) + i * sizeof(vec4)));
+    g.VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<const void*>(base + offsetof(InstanceData, color)));
+}
+
+// Grows a streaming buffer when needed and replaces its contents (orphaning the old storage).
+void Stream(GLenum target, GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    auto& g = gl::api();
+    g.BindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        g.BufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        g.BufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) g.BufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
+std::unordered_map<GLuint, const Texture2D*>& TextureOwners() {
+    static std::unordered_map<GLuint, const Texture2D*> owners;
+    return owners;
+}
+
+}  // namespace
+
+unsigned GlRenderer::BuildProgram(const char* vertexBody, const char* fragmentBody, bool es, std::string* error) {
+    auto& g = gl::api();
+    const GLuint vs = Compile(GL_VERTEX_SHADER, gl::WithHeader(vertexBody, es), error);
+    if (!vs) return 0;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, gl::WithHeader(fragmentBody, es), error);
+    if (!fs) {
+        g.DeleteShader(vs);
+        return 0;
+    }
+    const GLuint p = g.CreateProgram();
+    g.AttachShader(p, vs);
+    g.AttachShader(p, fs);
+    g.LinkProgram(p);
+    g.DeleteShader(vs);
+    g.DeleteShader(fs);
+    GLint ok = 0;
+    g.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        g.GetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("link: ") + log;
+        g.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GlRenderer::Program GlRenderer::Locate(GLuint id) {
+    auto& g = gl::api();
+    Program p;
+    p.id = id;
+    p.viewProj = g.GetUniformLocation(id, "u_viewProj");
+    p.lightDir = g.GetUniformLocation(id, "u_lightDir");
+    p.lightColor = g.GetUniformLocation(id, "u_lightColor");
+    p.ambientSky = g.GetUniformLocation(id, "u_ambientSky");
+    p.ambientGround = g.GetUniformLocation(id, "u_ambientGround");
+    p.lit = g.GetUniformLocation(id, "u_lit");
+    p.emission = g.GetUniformLocation(id, "u_emission");
+    p.cameraPos = g.GetUniformLocation(id, "u_cameraPos");
+    p.fogColor = g.GetUniformLocation(id, "u_fogColor");
+    p.fogRange = g.GetUniformLocation(id, "u_fogRange");
+    p.fog = g.GetUniformLocation(id, "u_fog");
+    p.additive = g.GetUniformLocation(id, "u_additive");
+    p.screen = g.GetUniformLocation(id, "u_screen");
+    p.texture = g.GetUniformLocation(id, "u_texture");
+    p.textured = g.GetUniformLocation(id, "u_textured");
+    return p;
+}
+
+bool GlRenderer::Init() {
+    auto& g = gl::api();
+    if (!g.loaded) {
+        Log::Error("Renderer: no OpenGL entry points are loaded.");
+        return false;
+    }
+    Program* programs[] = {&_mesh, &_dynamic, &_overlay};
+    const auto& shaders = gl::Shaders();
+    for (std::size_t i = 0; i < shaders.size(); ++i) {
+        std::string error;
+        const GLuint id = BuildProgram(shaders[i].vertex, shaders[i].fragment, g.es, &error);
+        if (!id) {
+            Log::Error(std::string("Renderer: the ") + shaders[i].name + " shader does not build: " + error);
+            DeleteAll();
+            return false;
+        }
+        *programs[i] = Locate(id);
+    }
+    g.GenBuffers(1, &_instanceVbo);
+
+    g.GenVertexArrays(1, &_dynamicVao);
+    g.GenBuffers(1, &_dynamicVbo);
+    g.BindVertexArray(_dynamicVao);
+    g.BindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    for (GLuint a = 0; a < 3; ++a) g.EnableVertexAttribArray(a);
+    g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, position)));
+    g.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, uv)));
+    g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+
+    g.GenVertexArrays(1, &_overlayVao);
+    g.GenBuffers(1, &_overlayVbo);
+    g.GenBuffers(1, &_overlayIbo);
+    g.BindVertexArray(_overlayVao);
+    g.BindBuffer(GL_ARRAY_BUFFER, _overlayVbo);
+    g.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo);
+    for (GLuint a = 0; a < 3; ++a) g.EnableVertexAttribArray(a);
+    g.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<const void*>(offsetof(Vertex2D, position)));
+    g.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<const void*>(offsetof(Vertex2D, uv)));
+    g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<const void*>(offsetof(Vertex2D, color)));
+    g.BindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    g.GenTextures(1, &_whiteTexture);
+    g.BindTexture(GL_TEXTURE_2D, _whiteTexture);
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (g.GetError() != GL_NO_ERROR) Log::Warning("Renderer: the GL driver reported an error while setting up.");
+    return true;
+}
+
+GlRenderer::~GlRenderer() { DeleteAll(); }
+
+void GlRenderer::DeleteAll() {
+    auto& g = gl::api();
+    if (!g.loaded) return;  // the context is already gone
+    for (auto& [id, m] : _meshes) {
+        g.DeleteBuffers(1, &m.vbo);
+        g.DeleteVertexArrays(1, &m.vao);
+    }
+    _meshes.clear();
+    for (auto it = TextureOwners().begin(); it != TextureOwners().end();) {
+        g.DeleteTextures(1, &it->first);
+        it = TextureOwners().erase(it);
+    }
+    for (GLuint* b : {&_instanceVbo, &_dynamicVbo, &_overlayVbo, &_overlayIbo})
+        if (*b) g.DeleteBuffers(1, b), *b = 0;
+    for (GLuint* v : {&_dynamicVao, &_overlayVao})
+        if (*v) g.DeleteVertexArrays(1, v), *v = 0;
+    if (_whiteTexture) g.DeleteTextures(1, &_whiteTexture), _whiteTexture = 0;
+    for (Program* p : {&_mesh, &_dynamic, &_overlay})
+        if (p->id) g.DeleteProgram(p->id), p->id = 0;
+}
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
+    auto& g = gl::api();
+    GpuMesh& m = _meshes[mesh.id];
+    if (!m.vao || m.version != mesh.version) {
+        if (!m.vao) {
+            g.GenVertexArrays(1, &m.vao);
+            g.GenBuffers(1, &m.vbo);
+            g.BindVertexArray(m.vao);
+            g.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            for (GLuint a = 0; a < 8; ++a) g.EnableVertexAttribArray(a);
+            g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+            g.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+            g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+            for (GLuint a = 3; a < 8; ++a) g.VertexAttribDivisor(a, 1);
+        }
+        g.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        g.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
+        m.count = GLsizei(mesh.vertices.size());
+        m.version = mesh.version;
+    }
+    m.lastUsed = _frame;
+    return m;
+}
+
+void GlRenderer::BeginFrame(int width, int height) {
+    auto& g = gl::api();
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _drawCalls = 0;
+    g.BindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
+    g.Viewport(0, 0, _width, _height);
+    // Nothing may show through from an earlier frame where no camera clears.
+    g.DepthMask(GL_TRUE);
+    g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g.ClearColor(0, 0, 0, 1);
+    g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::SetState(const Material& m, bool blendedPass) {
+    auto& g = gl::api();
+    if (m.doubleSided) g.Disable(GL_CULL_FACE);
+    else g.Enable(GL_CULL_FACE);
+    if (blendedPass) {
+        g.Enable(GL_BLEND);
+        if (m.blend == BlendMode::Additive) g.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        g.Disable(GL_BLEND);
+    }
+}
+
+void GlRenderer::SetFog(const Program& p, const CameraView& view, const FrameLighting& l, const Material& m) {
+    auto& g = gl::api();
+    g.Uniform1f(p.fog, l.fog && view.useFog && m.fog ? 1.0f : 0.0f);
+    g.Uniform1f(p.additive, m.blend == BlendMode::Additive ? 1.0f : 0.0f);
+    if (p.lit >= 0) g.Uniform1f(p.lit, m.lit ? 1.0f : 0.0f);
+    if (p.emission >= 0) g.Uniform1f(p.emission, m.emission);
+}
+
+void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
+    auto& g = gl::api();
+    const Camera& cam = *view.camera;
+    g.DepthMask(GL_TRUE);
+    switch (cam.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor: {
+            const Color& c = cam.backgroundColor;
+            g.ClearColor(c.r, c.g, c.b, c.a);
+            g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClearFlags::Depth: g.Clear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClearFlags::Nothing: break;
+    }
+    g.Enable(GL_DEPTH_TEST);
+    g.DepthFunc(GL_LEQUAL);
+    // Our world is left-handed and the view flips z, so outward faces wind clockwise on screen.
+    g.FrontFace(GL_CW);
+    g.CullFace(GL_BACK);
+
+    Stream(GL_ARRAY_BUFFER, _instanceVbo, _instanceCapacity, queue.instances.data(), queue.instances.size() * sizeof(InstanceData));
+    if (!queue.dynamicVertices.empty())
+        Stream(GL_ARRAY_BUFFER, _dynamicVbo, _dynamicCapacity, queue.dynamicVertices.data(), queue.dynamicVertices.size() * sizeof(DynamicVertex));
+
+    auto setCommon = [&](const Program& p) {
+        g.UseProgram(p.id);
+        g.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
+        g.Uniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
+        g.Uniform3f(p.fogColor, l.fogColor.x, l.fogColor.y, l.fogColor.z);
+        g.Uniform2f(p.fogRange, l.fogStart, l.fogEnd);
+        if (p.lightDir >= 0) {
+            g.Uniform3f(p.lightDir, l.lightDirection.x, l.lightDirection.y, l.lightDirection.z);
+            g.Uniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
+            g.Uniform3f(p.ambientSky, l.ambientSky.x, l.ambientSky.y, l.ambientSky.z);
+            g.Uniform3f(p.ambientGround, l.ambientGround.x, l.ambientGround.y, l.ambientGround.z);
+        }
+    };
+    auto drawMesh = [&](const DrawBatch& b) {
+        GpuMesh& m = Upload(*b.mesh);
+        g.BindVertexArray(m.vao);
+        g.BindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        InstancePointers(b.firstInstance);
+        g.DrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(b.instanceCount));
+        ++_drawCalls;
+    };
+
+    if (!queue.opaque.empty()) {
+        setCommon(_mesh);
+        g.DepthMask(GL_TRUE);
+        std::uint32_t state = ~0u;
+        for (const DrawBatch& b : queue.opaque) {
+            if (b.material->stateKey() != state) {
+                state = b.material->stateKey();
+                SetState(*b.material, false);
+                SetFog(_mesh, view, l, *b.material);
+            }
+            drawMesh(b);
+        }
+    }
+
+    if (!queue.blended.empty()) {
+        g.DepthMask(GL_FALSE);
+        const Program* current = nullptr;
+        std::uint32_t state = ~0u;
+        for (const DrawBatch& b : queue.blended) {
+            const Program& p = b.mesh ? _mesh : _dynamic;
+            if (current != &p) {
+                setCommon(p);
+                current = &p;
+                state = ~0u;
+            }
+            if (b.material->stateKey() != state) {
+                state = b.material->stateKey();
+                SetState(*b.material, true);
+                if (!b.mesh) g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
+                SetFog(p, view, l, *b.material);
+            }
+            if (b.mesh) {
+                drawMesh(b);
+            } else {
+                g.BindVertexArray(_dynamicVao);
+                g.DrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
+                ++_drawCalls;
+            }
+        }
+        g.DepthMask(GL_TRUE);
+    }
+    g.BindVertexArray(0);
+}
+
+void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
+    if (list.commands.empty()) return;
+    auto& g = gl::api();
+    g.Disable(GL_DEPTH_TEST);
+    g.Disable(GL_CULL_FACE);
+    g.Enable(GL_BLEND);
+    g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    g.UseProgram(_overlay.id);
+    g.Uniform2f(_overlay.screen, float(std::max(1, width)), float(std::max(1, height)));
+    g.Uniform1i(_overlay.texture, 0);
+    g.ActiveTexture(GL_TEXTURE0);
+    g.BindVertexArray(_overlayVao);
+    Stream(GL_ARRAY_BUFFER, _overlayVbo, _overlayVCapacity, list.vertices.data(), list.vertices.size() * sizeof(Vertex2D));
+    Stream(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo, _overlayICapacity, list.indices.data(), list.indices.size() * sizeof(std::uint32_t));
+    for (const DrawCommand2D& cmd : list.commands) {
+        if (!cmd.indexCount) continue;
+        GLuint tex = _whiteTexture;
+        if (cmd.texture && cmd.texture->width > 0 && cmd.texture->height > 0 &&
+            cmd.texture->rgba.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * 4) {
+            // The texture's GPU fields are the renderer's to keep.
+            auto* t = const_cast<Texture2D*>(cmd.texture);
+            auto owner = TextureOwners().find(t->gpuHandle);
+            if (t->gpuHandle == 0 || owner == TextureOwners().end() || owner->second != t) {
+                GLuint id = 0;
+                g.GenTextures(1, &id);
+                t->gpuHandle = id;
+                t->gpuVersion = 0;
+                TextureOwners()[id] = t;
+            }
+            g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
+            if (t->gpuVersion != t->version) {
+                g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+                const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+                g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+                g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                t->gpuVersion = t->version;
+            }
+            tex = t->gpuHandle;
+            g.Uniform1f(_overlay.textured, 1.0f);
+        } else {
+            g.BindTexture(GL_TEXTURE_2D, _whiteTexture);
+            g.Uniform1f(_overlay.textured, 0.0f);
+        }
+        (void)tex;
+        g.DrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t(cmd.firstIndex) * sizeof(std::uint32_t)));
+        ++_drawCalls;
+    }
+    g.BindVertexArray(0);
+    g.Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::EndFrame() {
+    ++_frame;
+    _lastDrawCalls = _drawCalls;
+    if (_frame % 120 != 0) return;
+    auto& g = gl::api();
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (_frame - it->second.lastUsed > kMeshIdleFrames) {
+            g.DeleteBuffers(1, &it->second.vbo);
+            g.DeleteVertexArrays(1, &it->second.vao);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

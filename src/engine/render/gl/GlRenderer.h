@@ -1,0 +1,57 @@
+#pragma once
+// The OpenGL 3.3 core / GLES 3.0 backend: one instanced draw per batch of the render queue, blended
+// work back to front, the overlay last. Mesh buffers are made on first use and kept per mesh id;
+// buffers of meshes not drawn for a while are freed.
+#include <unordered_map>
+
+#include "engine/render/RenderBackend.h"
+#include "engine/render/gl/GlApi.h"
+
+namespace engine {
+
+class GlRenderer : public RenderBackend {
+public:
+    GlRenderer() = default;
+    ~GlRenderer() override;
+    // Compiles the shaders and makes the streaming buffers; false (with a log line) when it cannot.
+    bool Init();
+
+    void BeginFrame(int width, int height) override;
+    void DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& lighting) override;
+    void DrawOverlay(const DrawList2D& list, int width, int height) override;
+    void EndFrame() override;
+    int drawCalls() const override { return _lastDrawCalls; }
+
+    // Compiles and links one program; the error log goes to `error`. 0 on failure.
+    static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, bool es, std::string* error);
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        std::uint64_t version = 0;
+        long lastUsed = 0;
+    };
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, lit = -1,
+              emission = -1, cameraPos = -1, fogColor = -1, fogRange = -1, fog = -1, additive = -1, screen = -1,
+              texture = -1, textured = -1;
+    };
+    GpuMesh& Upload(const Mesh& mesh);
+    void SetState(const Material& m, bool blendedPass);
+    void SetFog(const Program& p, const CameraView& view, const FrameLighting& l, const Material& m);
+    static Program Locate(GLuint id);
+    void DeleteAll();
+
+    Program _mesh, _dynamic, _overlay;
+    GLuint _instanceVbo = 0, _dynamicVao = 0, _dynamicVbo = 0, _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
+    std::size_t _instanceCapacity = 0, _dynamicCapacity = 0, _overlayVCapacity = 0, _overlayICapacity = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> _meshes;
+    GLuint _whiteTexture = 0;
+    long _frame = 0;
+    int _drawCalls = 0, _lastDrawCalls = 0;
+    int _width = 1, _height = 1;
+};
+
+}  // namespace engine

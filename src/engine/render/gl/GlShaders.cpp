@@ -1,0 +1,137 @@
+#include "engine/render/gl/GlShaders.h"
+
+namespace engine::gl {
+
+namespace {
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform float u_lit;
+uniform float u_emission;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    vec3 n = normalize(transpose(inverse(mat3(model))) * a_normal);
+    float diffuse = max(dot(n, -u_lightDir), 0.0);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    vec3 light = ambient + u_lightColor * diffuse;
+    light = mix(light, vec3(1.0), max(u_emission, 1.0 - u_lit));
+    v_color = vec4(a_color.rgb * i_color.rgb * light, a_color.a * i_color.a);
+    v_world = world.xyz;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+const char* kFog = R"(
+uniform vec3 u_cameraPos;
+uniform vec3 u_fogColor;
+uniform vec2 u_fogRange;
+uniform float u_fog;
+uniform float u_additive;
+vec3 applyFog(vec3 color, vec3 world) {
+    float d = distance(world, u_cameraPos);
+    float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
+    // Additive light fades out instead of turning into fog-coloured haze.
+    return mix(color, mix(u_fogColor, vec3(0.0), u_additive), f);
+}
+)";
+
+const std::string kMeshFragment = std::string(R"(
+precision highp float;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 fragColor;
+)") + kFog + R"(
+void main() {
+    fragColor = vec4(applyFog(v_color.rgb, v_world), v_color.a);
+}
+)";
+
+const char* kDynamicVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_world = a_position;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+const std::string kDynamicFragment = std::string(R"(
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 fragColor;
+)") + kFog + R"(
+void main() {
+    // A soft disc for particles; uv (0, 0) everywhere (trails) stays solid.
+    float alpha = v_color.a * (1.0 - smoothstep(0.55, 1.0, length(v_uv)));
+    if (alpha < 0.004) discard;
+    fragColor = vec4(applyFog(v_color.rgb, v_world), alpha);
+}
+)";
+
+const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform float u_textured;
+out vec4 fragColor;
+void main() {
+    vec4 t = u_textured > 0.5 ? texture(u_texture, v_uv) : vec4(1.0);
+    fragColor = t * v_color;
+}
+)";
+
+}  // namespace
+
+const std::vector<ShaderPair>& Shaders() {
+    static const std::vector<ShaderPair> all = {
+        {"mesh", kMeshVertex, kMeshFragment.c_str()},
+        {"dynamic", kDynamicVertex, kDynamicFragment.c_str()},
+        {"overlay", kOverlayVertex, kOverlayFragment},
+    };
+    return all;
+}
+
+std::string WithHeader(const char* body, bool es) {
+    return std::string(es ? "#version 300 es\n" : "#version 330 core\n") + body;
+}
+
+}  // namespace engine::gl
