@@ -40,7 +40,8 @@ bool Finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 struct ShapeKey {
     int kind = 0;
     std::array<float, 7> values{};
-    std::vector<vec3> points;
+    std::vector<vec3> points;  // the mesh collider's own list, as it was
+    std::vector<vec3> hull;    // its hull points (centre and size applied)
     vec3 scale{1.0f};
     bool operator==(const ShapeKey&) const = default;
 };
@@ -108,27 +109,48 @@ struct LayerFilter : btOverlapFilterCallback {
 
 class PhysicsWorldImpl {
 public:
-    PhysicsWorldImpl()
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    PhysicsWorldImpl() {
         matrix.fill(0xFFFFFFFFu);
         filter.matrix = &matrix;
-        world.getPairCache()->setOverlapFilterCallback(&filter);
-        world.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity every step
-        world.setForceUpdateAllAabbs(false);   // moved static colliders are updated one by one
-        world.getSolverInfo().m_numIterations = 10;
+        Fresh();
+    }
+
+    // A new Bullet world-> Done whenever the world has emptied (a scene left), so that a scene
+    // played twice in one process meets the same broadphase and pair order as in a new process.
+    void Fresh() {
+        parts.reset();
+        parts = std::make_unique<BulletParts>();
+        world = &parts->world;
+        dispatcher = &parts->dispatcher;
+        broadphase = &parts->broadphase;
+        world->getPairCache()->setOverlapFilterCallback(&filter);
+        world->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity every step
+        world->setForceUpdateAllAabbs(false);   // moved static colliders are updated one by one
+        world->getSolverInfo().m_numIterations = 10;
+        // A moving level moves hundreds of static colliders every frame. Pairs are then found in one
+        // tree-against-tree pass per step instead of one tree query per moved collider, and boxes
+        // stretched along their motion are re-inserted only every few frames.
+        broadphase->m_deferedcollide = true;
+        broadphase->m_prediction = 2.0f;
+    }
+
+    void FreshIfEmpty() {
+        if (colliders.empty() && bodies.empty() && used) Fresh();
+        used = true;
     }
 
     ~PhysicsWorldImpl() {
         for (auto& b : bodies)
-            if (b->inWorld) world.removeRigidBody(b->body.get());
+            if (b->inWorld) world->removeRigidBody(b->body.get());
         for (auto& c : colliders)
-            if (c->inWorld) world.removeCollisionObject(c->object.get());
+            if (c->inWorld) world->removeCollisionObject(c->object.get());
     }
 
     // ---------------------------------------------------------------- registration
 
     void AddCollider(Collider* c) {
         if (c->_entry) return;
+        FreshIfEmpty();
         auto owned = std::make_unique<ColliderEntry>();
         ColliderEntry* e = owned.get();
         e->collider = c;
@@ -138,6 +160,7 @@ public:
         c->_entry = e;
         Transform* t = c->transform();
         e->transform = t;
+        e->key.kind = KindOf(c);
         records[t].colliders.push_back(e);
         t->SetTracked(true);
         structureDirty = true;
@@ -149,7 +172,7 @@ public:
         if (!e) return;
         c->_entry = nullptr;
         if (e->body) Detach(e);
-        if (e->inWorld) world.removeCollisionObject(e->object.get());
+        if (e->inWorld) world->removeCollisionObject(e->object.get());
         e->inWorld = false;
         if (auto it = records.find(e->transform); it != records.end()) {
             auto& list = it->second.colliders;
@@ -161,6 +184,7 @@ public:
 
     void AddBody(Rigidbody* rb) {
         if (rb->_entry) return;
+        FreshIfEmpty();
         auto owned = std::make_unique<BodyEntry>();
         BodyEntry* b = owned.get();
         b->rb = rb;
@@ -181,7 +205,7 @@ public:
         BodyEntry* b = rb->_entry;
         if (!b) return;
         rb->_entry = nullptr;
-        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->inWorld) world->removeRigidBody(b->body.get());
         b->inWorld = false;
         for (ColliderEntry* e : b->children) {
             e->body = nullptr;
@@ -230,8 +254,7 @@ public:
                 structureDirty = true;
                 continue;
             }
-            ShapeKey key = MakeKey(*c);
-            if (!(key == e.key)) {
+            if (!KeyMatches(e)) {
                 if (e.body) e.body->rebuild = true;
                 else e.needsPlace = true;
                 structureDirty = true;
@@ -269,7 +292,7 @@ public:
                 if (auto it = records.find(e.collider->transform()); it != records.end()) want = it->second.body;
             if (e.body && e.body != want) Detach(&e);
             if (e.inWorld) {
-                world.removeCollisionObject(e.object.get());
+                world->removeCollisionObject(e.object.get());
                 e.inWorld = false;
             }
             e.trigger = e.collider->isTrigger;
@@ -307,27 +330,63 @@ public:
         return s;
     }
 
-    static ShapeKey MakeKey(const Collider& c) {
-        ShapeKey k;
-        k.scale = SafeScale(c.transform());
-        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-            const vec3 s = box->SafeSize();
-            k.kind = 1;
-            k.values = {box->center.x, box->center.y, box->center.z, s.x, s.y, s.z, 0};
-        } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-            k.kind = 2;
-            k.values = {sphere->center.x, sphere->center.y, sphere->center.z, sphere->SafeRadius(), 0, 0, 0};
-        } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-            k.kind = 3;
-            k.values = {cap->center.x, cap->center.y, cap->center.z, cap->SafeRadius(), cap->SafeHeight(),
-                        float(cap->SafeDirection()), 0};
-        } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
-            k.kind = 4;
-            k.values = {mesh->center.x, mesh->center.y, mesh->center.z, 0, 0, 0, 0};
-            k.points = mesh->HullPoints();
+    static int KindOf(const Collider* c) {
+        if (dynamic_cast<const BoxCollider*>(c)) return 1;
+        if (dynamic_cast<const SphereCollider*>(c)) return 2;
+        if (dynamic_cast<const CapsuleCollider*>(c)) return 3;
+        if (dynamic_cast<const MeshCollider*>(c)) return 4;
+        return 0;
+    }
+
+    // The collider's shape fields, made safe, without allocating (this runs for every collider
+    // every step).
+    static std::array<float, 7> KeyValues(const Collider& c, int kind) {
+        std::array<float, 7> v{};
+        switch (kind) {
+            case 1: {
+                const auto& box = static_cast<const BoxCollider&>(c);
+                const vec3 sz = box.SafeSize();
+                v = {box.center.x, box.center.y, box.center.z, sz.x, sz.y, sz.z, 0};
+                break;
+            }
+            case 2: {
+                const auto& sphere = static_cast<const SphereCollider&>(c);
+                v = {sphere.center.x, sphere.center.y, sphere.center.z, sphere.SafeRadius(), 0, 0, 0};
+                break;
+            }
+            case 3: {
+                const auto& cap = static_cast<const CapsuleCollider&>(c);
+                v = {cap.center.x, cap.center.y, cap.center.z, cap.SafeRadius(), cap.SafeHeight(), float(cap.SafeDirection()), 0};
+                break;
+            }
+            case 4: {
+                const auto& mesh = static_cast<const MeshCollider&>(c);
+                v = {mesh.center.x, mesh.center.y, mesh.center.z, mesh.size.x, mesh.size.y, mesh.size.z,
+                     float(int(mesh.shape)) + (mesh.convex ? 0.0f : 0.5f)};
+                break;
+            }
+            default: break;
         }
-        for (float& v : k.values)
-            if (!std::isfinite(v)) v = 0.0f;
+        for (float& f : v)
+            if (!std::isfinite(f)) f = 0.0f;
+        return v;
+    }
+
+    static bool KeyMatches(const ColliderEntry& e) {
+        if (KeyValues(*e.collider, e.key.kind) != e.key.values) return false;
+        if (e.key.kind == 4) return static_cast<const MeshCollider*>(e.collider)->points == e.key.points;
+        return true;
+    }
+
+    static ShapeKey MakeKey(const Collider& c, int kind) {
+        ShapeKey k;
+        k.kind = kind;
+        k.scale = SafeScale(c.transform());
+        k.values = KeyValues(c, kind);
+        if (kind == 4) {
+            k.points = static_cast<const MeshCollider&>(c).points;
+            k.hull = static_cast<const MeshCollider&>(c).HullPoints();
+        }
         return k;
     }
 
@@ -356,9 +415,9 @@ public:
                 return std::make_unique<btCapsuleShape>(r, cyl);
             }
             case 4: {
-                if (k.points.empty()) return nullptr;
+                if (k.hull.empty()) return nullptr;
                 auto hull = std::make_unique<btConvexHullShape>();
-                for (const vec3& p : k.points) hull->addPoint(Bt(p * s - centerOut), false);
+                for (const vec3& p : k.hull) hull->addPoint(Bt(p * s - centerOut), false);
                 hull->recalcLocalAabb();
                 // The default margin would make a hull look 4 cm larger than its points to queries.
                 hull->setMargin(0.005f);
@@ -380,7 +439,7 @@ public:
 
     void BuildStandalone(ColliderEntry& e) {
         Collider* c = e.collider;
-        e.key = MakeKey(*c);
+        e.key = MakeKey(*c, e.key.kind);
         e.shape = BuildShape(e.key, e.center);
         e.layer = std::clamp(c->gameObject()->layer, 0, 31);
         if (!e.shape) {
@@ -403,19 +462,19 @@ public:
         o->setWorldTransform(ColliderPose(e));
         // Not active: the world does not refresh its box every step; moves do it one by one.
         o->forceActivationState(ISLAND_SLEEPING);
-        world.addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+        world->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
         e.inWorld = true;
     }
 
     void PlaceStandalone(ColliderEntry& e) {
         if (!(SafeScale(e.collider->transform()) == e.key.scale)) {
-            world.removeCollisionObject(e.object.get());
+            world->removeCollisionObject(e.object.get());
             e.inWorld = false;
             BuildStandalone(e);
             return;
         }
         e.object->setWorldTransform(ColliderPose(e));
-        world.updateSingleAabb(e.object.get());
+        world->updateSingleAabb(e.object.get());
     }
 
     void RebuildBody(BodyEntry& b) {
@@ -423,7 +482,7 @@ public:
         Rigidbody* rb = b.rb;
         Transform* t = rb->transform();
         if (b.inWorld) {
-            world.removeRigidBody(b.body.get());
+            world->removeRigidBody(b.body.get());
             b.inWorld = false;
         }
         std::sort(b.children.begin(), b.children.end(),
@@ -432,7 +491,7 @@ public:
         b.compound = std::make_unique<btCompoundShape>(false, int(b.children.size()));
         bool anyShape = false;
         for (ColliderEntry* e : b.children) {
-            e->key = MakeKey(*e->collider);
+            e->key = MakeKey(*e->collider, e->key.kind);
             e->shape = BuildShape(e->key, e->center);
             e->trigger = false;
             e->layer = std::clamp(e->collider->gameObject()->layer, 0, 31);
@@ -477,7 +536,7 @@ public:
         // few bodies of a run cost little awake.
         body->forceActivationState(DISABLE_DEACTIVATION);
         const int group = b.kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter;
-        world.addRigidBody(body, group, btBroadphaseProxy::AllFilter);
+        world->addRigidBody(body, group, btBroadphaseProxy::AllFilter);
         body->setGravity(btVector3(0, 0, 0));
         b.inWorld = true;
         b.writtenVersion = t->worldVersion();
@@ -496,7 +555,7 @@ public:
         // A kinematic body keeps its last placement as the start of its move, so bodies it meets
         // see its speed; a dynamic one is simply put there.
         if (!b.kinematic) body->setInterpolationWorldTransform(pose);
-        world.updateSingleAabb(body);
+        world->updateSingleAabb(body);
         b.writtenVersion = t->worldVersion();
     }
 
@@ -540,12 +599,12 @@ public:
         }
 
         // One step of exactly 0.02 s: no accumulator, no substeps, no interpolation.
-        world.stepSimulation(kStep, 0, kStep);
+        world->stepSimulation(kStep, 0, kStep);
         ++steps;
 
-        const int manifolds = dispatcher.getNumManifolds();
+        const int manifolds = dispatcher->getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
             if (m->getNumContacts() == 0) continue;
             for (const btCollisionObject* o : {m->getBody0(), m->getBody1()})
                 if (o->getUserIndex() == kKindBody) static_cast<BodyEntry*>(o->getUserPointer())->inContact = true;
@@ -564,7 +623,7 @@ public:
                 body->setWorldTransform(pose);
                 body->setInterpolationWorldTransform(pose);
             }
-            world.updateSingleAabb(body);
+            world->updateSingleAabb(body);
             rb->_velocity = Glm(body->getLinearVelocity());
             rb->_angularVelocity = rb->freezeRotation ? vec3(0.0f) : Glm(body->getAngularVelocity());
             Transform* t = rb->transform();
@@ -627,7 +686,7 @@ public:
         cb.probe = &probe;
         cb.mask = static_cast<unsigned>(mask);
         cb.out = &out;
-        world.contactTest(&probe, cb);
+        world->contactTest(&probe, cb);
         std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return SeqOf(a) < SeqOf(b); });
         return out;
     }
@@ -680,7 +739,7 @@ public:
         cb.to = to;
         cb.length = maxDistance;
         cb.out = &out;
-        world.rayTest(from, to, cb);
+        world->rayTest(from, to, cb);
         std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
             if (a.distance != b.distance) return a.distance < b.distance;
             return SeqOf(a.collider) < SeqOf(b.collider);
@@ -713,11 +772,18 @@ public:
         list.pop_back();
     }
 
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    struct BulletParts {
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher{&config};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    };
+    std::unique_ptr<BulletParts> parts;
+    btDiscreteDynamicsWorld* world = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    bool used = false;
     LayerFilter filter;
     std::array<std::uint32_t, 32> matrix{};
     vec3 gravity = kDefaultGravity;
