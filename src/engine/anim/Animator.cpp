@@ -315,10 +315,11 @@ void Animator::Advance(Playback& p, float dt) const {
 }
 
 void Animator::SampleClip(const PoseClip& clip, float normalizedTime, bool loop, std::vector<JointOffset>& out) {
+    // Binding first: a clip seen for the first time (a timeline's) may add joints.
+    const std::vector<int>& binding = Binding(&clip);
     out.assign(_joints.size(), JointOffset{});
     const float phase = loop ? Wrap01(normalizedTime) : math::Clamp01(normalizedTime);
     const float t = phase * clip.length;
-    const std::vector<int>& binding = Binding(&clip);
     for (std::size_t k = 0; k < clip.curves.size(); ++k) {
         const int j = binding[k];
         if (j >= 0 && static_cast<std::size_t>(j) < out.size())
