@@ -11,7 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLibrary.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioPlayer.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ void BM_Mix8Sources(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     const AudioClip music = Noise(2, 4.0f, 1), sfx = Noise(1, 1.5f, 2);
-    std::vector<std::unique_ptr<AudioSource>> sources;
+    std::vector<std::unique_ptr<AudioPlayer>> sources;
     for (int i = 0; i < 8; ++i) {
-        auto s = std::make_unique<AudioSource>(mixer);
+        auto s = std::make_unique<AudioPlayer>(mixer);
         s->clip = i < 2 ? &music : &sfx;
         s->outputAudioMixerGroup = mixer.FindGroup(i < 2 ? "Music" : "SFX");
         s->loop = true;
@@ -70,9 +70,9 @@ BENCHMARK(BM_Mix8Sources)->Arg(0)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchma
 void BM_MixerUpdate(benchmark::State& state) {
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     const AudioClip sfx = Noise(1, 1.0f, 3);
-    std::vector<std::unique_ptr<AudioSource>> sources;
+    std::vector<std::unique_ptr<AudioPlayer>> sources;
     for (int i = 0; i < 8; ++i) {
-        sources.push_back(std::make_unique<AudioSource>(mixer));
+        sources.push_back(std::make_unique<AudioPlayer>(mixer));
         sources.back()->clip = &sfx;
         sources.back()->loop = true;
         sources.back()->Play();

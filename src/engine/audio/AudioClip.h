@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assets.h"
+
 namespace engine {
 
 inline constexpr int kAudioSampleRate = 48000;
 
-class AudioClip {
+// An asset, so that content files name clips by path ("assets/sounds/coin_1") in fields.
+class AudioClip : public Asset {
 public:
     // samples are interleaved when channels == 2; their rate must be kAudioSampleRate.
     AudioClip(std::string name, int channels, std::vector<float> samples);

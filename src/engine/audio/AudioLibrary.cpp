@@ -172,6 +172,15 @@ const AudioClip* AudioLibrary::FindClip(std::string_view key) const {
     return FindClipByPath(key);
 }
 
+std::shared_ptr<AudioClip> AudioLibrary::ShareClip(std::string_view key) const {
+    auto it = _byName.find(key);
+    if (it == _byName.end()) {
+        it = _byPath.find(NormalisePath(key));
+        if (it == _byPath.end()) return nullptr;
+    }
+    return _clips[it->second].clip;
+}
+
 std::vector<std::string> AudioLibrary::clipNames() const {
     std::vector<std::string> names;
     for (const auto& [name, index] : _byName) names.push_back(name);

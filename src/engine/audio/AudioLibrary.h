@@ -35,6 +35,8 @@ public:
     const AudioClip* FindClip(std::string_view nameOrAssetPath) const;
     const AudioClip* FindClipByName(std::string_view name) const;
     const AudioClip* FindClipByPath(std::string_view assetPath) const;
+    // The clip itself, shared with the asset fields that name it; null when there is none.
+    std::shared_ptr<AudioClip> ShareClip(std::string_view nameOrAssetPath) const;
     std::vector<std::string> clipNames() const;
     std::size_t clipCount() const { return _clips.size(); }
 
@@ -42,7 +44,7 @@ public:
 
 private:
     struct Loaded {
-        std::unique_ptr<AudioClip> clip;
+        std::shared_ptr<AudioClip> clip;
         std::string assetPath;
         std::string file;
     };

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioPlayer.h"
 
 namespace engine {
 namespace {
@@ -108,7 +108,7 @@ AudioMixer::AudioMixer(const AudioMixerDefinition& def, AudioLogSink log) : _nam
 }
 
 AudioMixer::~AudioMixer() {
-    for (AudioSource* s : _sources)
+    for (AudioPlayer* s : _sources)
         if (s) s->Detach();
 }
 
@@ -169,7 +169,7 @@ void AudioMixer::Update(float gameDeltaSeconds) {
         }
     }
     SendGroups();
-    for (AudioSource* s : _sources) {
+    for (AudioPlayer* s : _sources) {
         if (!s) continue;
         Command c;
         c.kind = Command::Kind::Params;
@@ -200,7 +200,7 @@ void AudioMixer::SendGroups() {
     }
 }
 
-int AudioMixer::RegisterSource(AudioSource* source) {
+int AudioMixer::RegisterSource(AudioPlayer* source) {
     for (int i = 0; i < kMaxSources; ++i)
         if (!_sources[static_cast<std::size_t>(i)]) {
             _sources[static_cast<std::size_t>(i)] = source;
@@ -221,7 +221,7 @@ void AudioMixer::UnregisterSource(int slot) {
     _sources[static_cast<std::size_t>(slot)] = nullptr;
 }
 
-AudioMixer::SourceParams AudioMixer::ParamsOf(const AudioSource& s) const {
+AudioMixer::SourceParams AudioMixer::ParamsOf(const AudioPlayer& s) const {
     SourceParams p;
     p.volume = std::isfinite(s.volume) ? std::clamp(s.volume, 0.0f, 4.0f) : 0.0f;
     p.pitch = std::isfinite(s.pitch) ? std::clamp(s.pitch, 1.0f / 16.0f, 16.0f) : 1.0f;

@@ -25,7 +25,7 @@ namespace engine {
 
 class AudioClip;
 class AudioMixer;
-class AudioSource;
+class AudioPlayer;
 
 // A bus: sources routed here are summed, filtered (when the group has filters), scaled by the
 // group's volume and passed to the parent group. The group without a parent is the master.
@@ -140,7 +140,7 @@ public:
     void SetLog(AudioLogSink log) { _log = std::move(log); }
 
 private:
-    friend class AudioSource;
+    friend class AudioPlayer;
     friend class AudioMixerSnapshot;
 
     struct SourceParams {
@@ -180,12 +180,12 @@ private:
         alignas(16) float bus[kBlockFrames * kChannels] = {};
     };
 
-    // AudioSource's side (main thread).
-    int RegisterSource(AudioSource* source);
+    // AudioPlayer's side (main thread).
+    int RegisterSource(AudioPlayer* source);
     void UnregisterSource(int slot);
     std::uint32_t NextSerial() { return ++_serial; }
     std::uint32_t FinishedSerial(int slot) const { return _finished[static_cast<std::size_t>(slot)].load(std::memory_order_acquire); }
-    SourceParams ParamsOf(const AudioSource& source) const;
+    SourceParams ParamsOf(const AudioPlayer& source) const;
     bool Send(const Command& command);  // false when the queue was full and the command dropped
     void SendGroups();
 
@@ -210,7 +210,7 @@ private:
     float _elapsed = 0.0f, _duration = 0.0f;
     std::vector<std::array<float, 3>> _sentGroups;
 
-    std::vector<AudioSource*> _sources;  // by slot; null when free
+    std::vector<AudioPlayer*> _sources;  // by slot; null when free
     std::array<SourceParams, kMaxSources> _sourceParamsSent{};
     std::uint32_t _serial = 0;
     bool _queueFullReported = false;

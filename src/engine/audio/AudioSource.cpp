@@ -1,66 +1,63 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/Reflection.h"
 
 namespace engine {
 
-AudioSource::AudioSource(AudioMixer& mixer) : _mixer(&mixer) {}
+AudioSource::AudioSource() { ReceiveFrameCalls(false, true, false); }
 
-AudioSource::~AudioSource() {
-    if (_mixer && _slot >= 0) _mixer->UnregisterSource(_slot);
+void AudioSource::Describe(Schema<AudioSource>& s) {
+    s.Field("clip", &AudioSource::clip);
+    s.Field("volume", &AudioSource::volume);
+    s.Field("pitch", &AudioSource::pitch);
+    s.Field("loop", &AudioSource::loop);
+    s.Field("playOnAwake", &AudioSource::playOnAwake);
+    s.Field("output", &AudioSource::output);
+    s.Method("Play", &AudioSource::Play);
+    s.Method("Stop", &AudioSource::Stop);
+}
+REGISTER_COMPONENT(AudioSource);
+
+void AudioSource::OnEnable() {
+    if (!_player) {
+        AudioMixer* m = AudioService::mixer();
+        _player = m ? std::make_unique<AudioPlayer>(*m) : std::make_unique<AudioPlayer>();
+    }
+    if (playOnAwake) Play();
 }
 
-bool AudioSource::Attach() {
-    if (!_mixer && outputAudioMixerGroup) _mixer = outputAudioMixerGroup->audioMixer();
-    if (!_mixer) return false;
-    if (_slot < 0) _slot = _mixer->RegisterSource(this);
-    return _slot >= 0;
+void AudioSource::OnDisable() {
+    if (_player) _player->Stop();
+}
+
+void AudioSource::Sync() {
+    if (!_player) return;
+    _player->clip = clip.get();
+    _player->volume = volume;
+    _player->pitch = pitch;
+    _player->loop = loop;
+    AudioMixerGroup* group = output ? output->Resolve() : nullptr;
+    if (_player->outputAudioMixerGroup != group) _player->outputAudioMixerGroup = group;
 }
 
 void AudioSource::Play() {
-    if (!Attach()) return;
-    AudioMixer::Command c;
-    c.slot = static_cast<std::int16_t>(_slot);
-    c.params = _mixer->ParamsOf(*this);
-    if (!clip) {
-        c.kind = AudioMixer::Command::Kind::Stop;
-        c.serial = _serial;
-        _playing = false;
-        _mixer->Send(c);
-        return;
-    }
-    _serial = _mixer->NextSerial();
-    _playing = true;
-    c.kind = AudioMixer::Command::Kind::Play;
-    c.serial = _serial;
-    c.clip = clip;
-    _playing = _mixer->Send(c);
+    if (!_player) return;  // not yet enabled: nothing can sound
+    Sync();
+    _player->Play();
 }
 
 void AudioSource::Stop() {
-    if (!_mixer || _slot < 0) return;
-    AudioMixer::Command c;
-    c.kind = AudioMixer::Command::Kind::Stop;
-    c.slot = static_cast<std::int16_t>(_slot);
-    c.serial = _serial;
-    c.params = _mixer->ParamsOf(*this);
-    _playing = false;
-    _mixer->Send(c);
+    if (_player) _player->Stop();
 }
 
-void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
-    if (!oneShot || !Attach()) return;
-    AudioMixer::Command c;
-    c.kind = AudioMixer::Command::Kind::PlayOneShot;
-    c.slot = static_cast<std::int16_t>(_slot);
-    c.clip = oneShot;
-    c.scale = volumeScale;
-    c.params = _mixer->ParamsOf(*this);
-    _mixer->Send(c);
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+    if (!_player || !oneShot) return;
+    Sync();
+    _player->PlayOneShot(oneShot.get(), volumeScale);
 }
 
-bool AudioSource::isPlaying() const {
-    return _playing && _mixer && _slot >= 0 && _mixer->FinishedSerial(_slot) != _serial;
-}
+void AudioSource::LateUpdate() { Sync(); }
 
 }  // namespace engine

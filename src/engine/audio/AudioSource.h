@@ -1,51 +1,57 @@
 #pragma once
-// A player of clips. One main sound at a time (Play restarts it from the beginning, cutting off
-// what it played) plus any number of layered one-shots (PlayOneShot). Volume, pitch, loop and
-// the output group apply to both and may change while playing; they reach the audio thread at
-// the next AudioMixer::Update, Play or PlayOneShot.
-//
-// Main thread only. The source finds its mixer through the constructor or, when built with the
-// default constructor, through outputAudioMixerGroup at the first Play. A cut-off sound fades
-// over about 2 ms instead of stopping dead, so cuts never click.
-#include <cstdint>
+// The scene component that plays clips: an AudioPlayer with its settings as described fields, so
+// content files author sources ("clip", "volume", "loop", "output", "playOnAwake") and game code
+// calls Play, Stop and PlayOneShot. Settings changed in code reach the player on Play and every
+// frame. Disabling the component stops it.
+#include <memory>
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Behaviour.h"
 
 namespace engine {
 
+template <typename T> struct Schema;
 class AudioClip;
-class AudioMixer;
-class AudioMixerGroup;
 
-class AudioSource {
+// A mixer group or snapshot named in content: "assets/mixer/Main#Music", "assets/mixer/Main#LowPass".
+class AudioMixerGroupAsset : public Asset {
 public:
-    AudioSource() = default;
-    explicit AudioSource(AudioMixer& mixer);
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    std::string groupName;
+    AudioMixerGroup* Resolve() const;
+};
 
-    const AudioClip* clip = nullptr;
-    float volume = 1.0f;  // linear, 0..1
-    float pitch = 1.0f;   // playback-rate factor, clamped to [1/16, 16]
+class AudioMixerSnapshotAsset : public Asset {
+public:
+    std::string snapshotName;
+    // Moves the whole mix to this snapshot over seconds of game time; a warning when no mixer runs.
+    void TransitionTo(float seconds) const;
+};
+
+class AudioSource : public Behaviour {
+public:
+    AudioSource();
+    static void Describe(Schema<AudioSource>& s);
+
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1.0f;
+    float pitch = 1.0f;
     bool loop = false;
-    AudioMixerGroup* outputAudioMixerGroup = nullptr;  // null: the mixer's master group
+    bool playOnAwake = false;
+    std::shared_ptr<AudioMixerGroupAsset> output;  // null: the master group
 
     void Play();
-    void Stop();  // stops the main sound and the one-shots
-    void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1.0f);
-    // True from Play until Stop or until a non-looping clip has played to its end.
-    bool isPlaying() const;
+    void Stop();
+    void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
+    bool isPlaying() const { return _player && _player->isPlaying(); }
 
-    AudioMixer* audioMixer() const { return _mixer; }
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
 
 private:
-    friend class AudioMixer;
-    bool Attach();
-    void Detach() { _mixer = nullptr; _slot = -1; _playing = false; }
-
-    AudioMixer* _mixer = nullptr;
-    int _slot = -1;
-    std::uint32_t _serial = 0;
-    bool _playing = false;
+    void Sync();
+    std::unique_ptr<AudioPlayer> _player;
 };
 
 }  // namespace engine

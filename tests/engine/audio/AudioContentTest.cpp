@@ -90,7 +90,7 @@ TEST(AudioContent, ThemesLoopWithoutGapOrClickAtTheSeam) {
         const AudioClip& theme = *Shipped().FindClipByName(name);
         // Play across the seam on a looping source and look at the mix there.
         Rig rig;
-        AudioSource music(rig.mixer);
+        AudioPlayer music(rig.mixer);
         music.clip = &theme;
         music.loop = true;
         music.outputAudioMixerGroup = rig.group("Music");

@@ -37,7 +37,7 @@ TEST(AudioDevice, NullDeviceKeepsTimeSoSoundsFinish) {
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     auto device = CreateAudioDevice({true, ""}, mixer);
     const AudioClip clip = Sine(440.0f, 0.5f);
-    AudioSource source(mixer);
+    AudioPlayer source(mixer);
     source.clip = &clip;
     source.Play();
     for (int i = 0; i < 29; ++i) {
@@ -55,7 +55,7 @@ TEST(AudioDevice, CaptureWritesTheMasterMixAsWav) {
     const AudioClip clip = Sine(440.0f, 1.0f, 0.5f);
     {
         auto device = CreateAudioDevice({true, path.string()}, mixer);
-        AudioSource source(mixer);
+        AudioPlayer source(mixer);
         source.clip = &clip;
         source.Play();
         for (int i = 0; i < 30; ++i) device->Advance(1.0 / 60.0);  // 0.5 s in uneven frames
@@ -88,7 +88,7 @@ TEST(AudioMixer, CommandsWithoutADeviceAreDroppedWithOneWarning) {
     std::vector<std::string> lines;
     AudioMixer mixer(AudioMixerDefinition::Default(), [&](int, const std::string& text) { lines.push_back(text); });
     const AudioClip clip = Sine(440.0f, 0.1f);
-    AudioSource source(mixer);
+    AudioPlayer source(mixer);
     for (int i = 0; i < 10000; ++i) source.PlayOneShot(&clip);
     EXPECT_EQ(lines.size(), 1u);
     source.clip = &clip;

@@ -6,11 +6,11 @@
 namespace engine::test {
 namespace {
 
-TEST(AudioSource, OneShotsLayerAndTheirEnergiesAdd) {
+TEST(AudioPlayer, OneShotsLayerAndTheirEnergiesAdd) {
     const AudioClip low = Sine(330.0f, 1.0f, 0.3f), high = Sine(1250.0f, 1.0f, 0.3f);
     auto energyOf = [&](std::vector<const AudioClip*> clips) {
         Rig rig;
-        AudioSource sfx(rig.mixer);
+        AudioPlayer sfx(rig.mixer);
         sfx.outputAudioMixerGroup = rig.group("SFX");
         for (const AudioClip* c : clips) sfx.PlayOneShot(c);
         rig.Run(0.5);
@@ -21,10 +21,10 @@ TEST(AudioSource, OneShotsLayerAndTheirEnergiesAdd) {
     EXPECT_NEAR(both / (a + b), 1.0, 0.02) << "the second one-shot must not cut the first";
 }
 
-TEST(AudioSource, OneShotLayersOverTheMainSoundAndStopEndsBoth) {
+TEST(AudioPlayer, OneShotLayersOverTheMainSoundAndStopEndsBoth) {
     Rig rig;
     const AudioClip music = Sine(220.0f, 2.0f, 0.3f), hit = Sine(1500.0f, 2.0f, 0.3f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     source.clip = &music;
     source.Play();
     source.PlayOneShot(&hit, 0.5f);
@@ -40,14 +40,14 @@ TEST(AudioSource, OneShotLayersOverTheMainSoundAndStopEndsBoth) {
     EXPECT_EQ(Energy(after), 0.0);
 }
 
-TEST(AudioSource, PlayRestartsFromTheStartAndCutsWhatItPlayed) {
+TEST(AudioPlayer, PlayRestartsFromTheStartAndCutsWhatItPlayed) {
     Rig rig;
     // 0.1 s of tone, then silence: a restart is visible as the tone coming back.
     std::vector<float> burst(static_cast<std::size_t>(kAudioSampleRate), 0.0f);
     for (std::size_t i = 0; i < 4800; ++i) burst[i] = 0.4f * std::sin(2.0f * std::numbers::pi_v<float> * 600.0f * static_cast<float>(i) / kAudioSampleRate);
     const AudioClip clip("burst", 1, burst);
     const AudioClip other = Sine(2000.0f, 1.0f, 0.4f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     source.clip = &clip;
     source.Play();
     rig.Run(0.5);
@@ -69,10 +69,10 @@ TEST(AudioSource, PlayRestartsFromTheStartAndCutsWhatItPlayed) {
     EXPECT_LT(MaxJump(Left(rig.capture.samples(), cut - 512, cut + 512)), 0.2f) << "the cut fades instead of clicking";
 }
 
-TEST(AudioSource, IsPlayingFollowsTheClipLoopAndStop) {
+TEST(AudioPlayer, IsPlayingFollowsTheClipLoopAndStop) {
     Rig rig;
     const AudioClip clip = Sine(440.0f, 0.25f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     EXPECT_FALSE(source.isPlaying());
     source.clip = &clip;
     source.Play();
@@ -96,10 +96,10 @@ TEST(AudioSource, IsPlayingFollowsTheClipLoopAndStop) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST(AudioSource, PitchScalesFrequencyAndVolumeChangesWhilePlaying) {
+TEST(AudioPlayer, PitchScalesFrequencyAndVolumeChangesWhilePlaying) {
     Rig rig;
     const AudioClip clip = Sine(500.0f, 2.0f, 0.4f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     source.clip = &clip;
     source.pitch = 1.5f;
     source.Play();
@@ -124,7 +124,7 @@ TEST(AudioMixer, ExposedVolumesScaleTheirGroupAndMinus80IsSilence) {
     auto render = [&](const char* param, float db, const char* group) {
         Rig rig;
         EXPECT_TRUE(rig.mixer.SetFloat(param, db));
-        AudioSource source(rig.mixer);
+        AudioPlayer source(rig.mixer);
         source.clip = &tone;
         source.outputAudioMixerGroup = rig.group(group);
         source.Play();
@@ -160,7 +160,7 @@ TEST(AudioMixer, ExposedParametersReadBackAndUnknownNamesAreRefused) {
 TEST(AudioMixer, SilenceSetWhilePlayingRampsInsteadOfClicking) {
     Rig rig;
     const AudioClip tone = Sine(200.0f, 2.0f, 0.5f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     source.clip = &tone;
     source.outputAudioMixerGroup = rig.group("Music");
     source.Play();
@@ -177,7 +177,7 @@ TEST(AudioMixer, SilenceSetWhilePlayingRampsInsteadOfClicking) {
 TEST(AudioMixer, MoreVoicesThanThePoolStealsTheOldestOneShotsAndKeepsRunning) {
     Rig rig;
     const AudioClip tone = Sine(300.0f, 1.0f, 0.01f);
-    AudioSource a(rig.mixer), b(rig.mixer);
+    AudioPlayer a(rig.mixer), b(rig.mixer);
     b.clip = &tone;
     b.loop = true;
     b.Play();
@@ -207,8 +207,8 @@ TEST(AudioMixer, BadDefinitionsAreRefusedWithTheirName) {
     EXPECT_NE(message(d).find("no snapshot 'Underwater'"), std::string::npos);
 }
 
-TEST(AudioSource, SourceOutlivingItsMixerIsDetached) {
-    auto source = std::make_unique<AudioSource>();
+TEST(AudioPlayer, SourceOutlivingItsMixerIsDetached) {
+    auto source = std::make_unique<AudioPlayer>();
     const AudioClip tone = Sine(300.0f, 0.1f);
     source->clip = &tone;
     source->Play();  // no mixer, no group: nothing happens
@@ -235,7 +235,7 @@ namespace {
 TEST(AudioMixer, LoudOverlapsAreLimitedNotClipped) {
     Rig rig;
     const AudioClip a = Sine(300.0f, 1.0f, 0.8f), b = Sine(450.0f, 1.0f, 0.8f);
-    AudioSource s1(rig.mixer), s2(rig.mixer);
+    AudioPlayer s1(rig.mixer), s2(rig.mixer);
     s1.clip = &a;
     s2.clip = &b;
     s1.Play();

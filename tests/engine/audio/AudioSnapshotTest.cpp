@@ -10,7 +10,7 @@ namespace {
 struct NoiseRig : Rig {
     AudioClip noise = WhiteNoise(3.0f, 0.2f);
     AudioClip noise2 = WhiteNoise(3.0f, 0.2f, 99);
-    AudioSource music{mixer}, sfx{mixer};
+    AudioPlayer music{mixer}, sfx{mixer};
     NoiseRig() {
         for (auto [s, c, g] : {std::tuple{&music, &noise, "Music"}, std::tuple{&sfx, &noise2, "SFX"}}) {
             s->clip = c;
@@ -55,7 +55,7 @@ TEST(AudioSnapshot, TransitionsDoNotClick) {
     // shows as a step many times larger (a cut from full volume would be 50 times larger).
     Rig rig;
     const AudioClip tone = Sine(150.0f, 1.0f, 0.5f);
-    AudioSource source(rig.mixer);
+    AudioPlayer source(rig.mixer);
     source.clip = &tone;
     source.loop = true;
     source.outputAudioMixerGroup = rig.group("Music");

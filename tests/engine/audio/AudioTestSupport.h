@@ -10,7 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/audio/capture/CaptureAudioDevice.h"
 
 namespace engine::test {

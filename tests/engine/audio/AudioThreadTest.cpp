@@ -28,9 +28,9 @@ namespace {
 TEST(AudioThread, MixingAllocatesNothing) {
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     const AudioClip tone = Sine(440.0f, 0.3f), stereo("s", 2, std::vector<float>(48000, 0.1f));
-    std::vector<std::unique_ptr<AudioSource>> sources;
+    std::vector<std::unique_ptr<AudioPlayer>> sources;
     for (int i = 0; i < 8; ++i) {
-        sources.push_back(std::make_unique<AudioSource>(mixer));
+        sources.push_back(std::make_unique<AudioPlayer>(mixer));
         sources.back()->clip = i % 2 ? &tone : &stereo;
         sources.back()->loop = i < 4;
         sources.back()->pitch = 0.9f + 0.05f * static_cast<float>(i);
@@ -58,7 +58,7 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
         std::vector<float> out(512);
         while (running.load()) mixer.Render(out.data(), 256);
     });
-    AudioSource a(mixer), b(mixer);
+    AudioPlayer a(mixer), b(mixer);
     a.clip = &tone;
     b.outputAudioMixerGroup = mixer.FindGroup("SFX");
     int finished = 0;
@@ -81,7 +81,7 @@ TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
         AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
         EXPECT_STREQ(audio.device().name(), "capture");
         ASSERT_NE(audio.mixer().FindGroup("Music"), nullptr);
-        AudioSource music(audio.mixer());
+        AudioPlayer music(audio.mixer());
         music.clip = audio.library().FindClipByName("Menu_Theme");
         music.outputAudioMixerGroup = audio.mixer().FindGroup("Music");
         music.loop = true;

@@ -1,0 +1,108 @@
+#include "engine/audio/AudioService.h"
+
+#include <memory>
+
+#include "engine/audio/AudioContentError.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Services.h"
+#include "engine/core/System.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+
+class AudioFrame : public System {
+public:
+    void AfterUpdate() override {
+        if (AudioSystem* a = AudioService::system()) a->Update(Time::deltaTime, Time::unscaledDeltaTime);
+    }
+};
+
+std::unique_ptr<AudioSystem>& Running() {
+    static std::unique_ptr<AudioSystem> running;
+    return running;
+}
+AudioFrame frame;
+
+void LogLine(int level, const std::string& text) {
+    if (level >= 2) Log::Error(text);
+    else if (level == 1) Log::Warning(text);
+    else Log::Info(text);
+}
+
+// "assets/mixer/Main#Music" → "Music".
+std::string AfterHash(const std::string& path) {
+    const auto hash = path.rfind('#');
+    if (hash == std::string::npos || hash + 1 >= path.size())
+        throw ContentError("content/" + path + ": expected \"assets/mixer/NAME#Part\" naming a mixer group or snapshot");
+    return path.substr(hash + 1);
+}
+
+void RegisterLoaders() {
+    Assets::RegisterLoader<AudioClip>([](const std::string& path) {
+        AudioSystem* a = AudioService::system();
+        auto clip = a ? a->library().ShareClip(path) : nullptr;
+        if (!clip) throw ContentError("content/" + path + ": no such sound or music");
+        return clip;
+    });
+    Assets::RegisterLoader<AudioMixerGroupAsset>([](const std::string& path) {
+        auto g = std::make_shared<AudioMixerGroupAsset>();
+        g->groupName = AfterHash(path);
+        if (AudioService::mixer() && !AudioService::mixer()->FindGroup(g->groupName))
+            throw ContentError("content/" + path + ": the mixer has no group \"" + g->groupName + "\"");
+        return g;
+    });
+    Assets::RegisterLoader<AudioMixerSnapshotAsset>([](const std::string& path) {
+        auto s = std::make_shared<AudioMixerSnapshotAsset>();
+        s->snapshotName = AfterHash(path);
+        if (AudioService::mixer() && !AudioService::mixer()->FindSnapshot(s->snapshotName))
+            throw ContentError("content/" + path + ": the mixer has no snapshot \"" + s->snapshotName + "\"");
+        return s;
+    });
+}
+
+}  // namespace
+
+AudioSystem* AudioService::system() { return Running().get(); }
+AudioMixer* AudioService::mixer() { return Running() ? &Running()->mixer() : nullptr; }
+
+void AudioService::Install(const std::string& contentDir, bool headless, const std::string& capturePath) {
+    Shutdown();
+    RegisterLoaders();
+    try {
+        Running() = std::make_unique<AudioSystem>(AudioSystem::Options{contentDir, {headless, capturePath}, LogLine});
+    } catch (const AudioContentError& e) {
+        throw ContentError(e.what());
+    }
+    World::Get().AddSystem(&frame);
+}
+
+void AudioService::Shutdown() {
+    World::Get().RemoveSystem(&frame);
+    Running().reset();
+}
+
+AudioMixerGroup* AudioMixerGroupAsset::Resolve() const {
+    AudioMixer* m = AudioService::mixer();
+    return m ? m->FindGroup(groupName) : nullptr;
+}
+
+void AudioMixerSnapshotAsset::TransitionTo(float seconds) const {
+    AudioMixer* m = AudioService::mixer();
+    AudioMixerSnapshot* s = m ? m->FindSnapshot(snapshotName) : nullptr;
+    if (!s) {
+        Log::Warning("Mixer snapshot " + snapshotName + " is not available; the mix stays as it is.");
+        return;
+    }
+    s->TransitionTo(seconds);
+}
+
+REGISTER_SERVICE(audio, "audio", 30,
+                 [](const ServiceContext& c) { AudioService::Install(Assets::contentRoot(), c.headless, c.captureAudioPath); },
+                 [] { AudioService::Shutdown(); });
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// The running audio engine of the program: installed once the platform is up (device chosen from
+// the command line: --capture-audio, headless null device, or the sound card), updated every frame
+// with game time for snapshot transitions. Null in programs and tests that did not install it.
+#include "engine/audio/AudioSystem.h"
+
+namespace engine {
+
+class AudioService {
+public:
+    static AudioSystem* system();
+    static AudioMixer* mixer();
+    // Installs the audio engine on the given content folder (throws ContentError on bad content).
+    static void Install(const std::string& contentDir, bool headless, const std::string& capturePath);
+    static void Shutdown();
+};
+
+}  // namespace engine
