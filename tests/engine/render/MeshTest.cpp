@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+vec3 FaceNormal(const Mesh& m, std::size_t t) { return m.vertices[t * 3].normal; }
+vec3 FaceCentre(const Mesh& m, std::size_t t) {
+    return (m.vertices[t * 3].position + m.vertices[t * 3 + 1].position + m.vertices[t * 3 + 2].position) / 3.0f;
+}
+
+struct PrimitiveCase {
+    const char* name;
+    json doc;
+    vec3 size;         // expected bounds size
+    bool closedConvex;  // every face looks away from the centre
+};
+
+}  // namespace
+
+TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
+    const PrimitiveCase cases[] = {
+        {"box", {{"primitive", "box"}, {"size", {2, 1, 3}}}, {2, 1, 3}, true},
+        {"sphere", {{"primitive", "sphere"}, {"radius", 1.5}, {"segments", 12}, {"rings", 8}}, {3, 3, 3}, true},
+        {"cylinder", {{"primitive", "cylinder"}, {"radius", 0.5}, {"height", 2}, {"segments", 64}}, {1, 2, 1}, true},
+        {"cone", {{"primitive", "cone"}, {"radius", 1}, {"height", 2}, {"segments", 64}}, {2, 2, 2}, true},
+        {"capsule", {{"primitive", "capsule"}, {"radius", 0.5}, {"height", 3}, {"segments", 64}, {"rings", 8}}, {1, 3, 1}, true},
+        {"wedge", {{"primitive", "wedge"}, {"size", {4, 1, 6}}}, {4, 1, 6}, true},
+        {"plane", {{"primitive", "plane"}, {"size", {10, 1, 20}}, {"segments", 4}, {"rings", 8}}, {10, 0, 20}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = Mesh::FromJson(c.doc, "test/mesh.json");
+        ASSERT_GT(m->triangleCount(), 0u);
+        ASSERT_EQ(m->vertices.size() % 3, 0u);
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(m->bounds.size()[a], c.size[a], 0.02f);
+        vec3 centre(0.0f);  // inside every convex shape, also the wedge whose slope crosses its box centre
+        for (const auto& v : m->vertices) centre += v.position / float(m->vertices.size());
+        for (std::size_t t = 0; t < m->triangleCount(); ++t) {
+            const vec3 n = FaceNormal(*m, t);
+            ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+            // The stored normal agrees with the winding the GPU culls by.
+            const vec3 wound = glm::cross(m->vertices[t * 3 + 1].position - m->vertices[t * 3].position,
+                                          m->vertices[t * 3 + 2].position - m->vertices[t * 3].position);
+            ASSERT_GT(glm::dot(wound, n), 0.0f);
+            if (c.closedConvex) {
+                ASSERT_GT(glm::dot(n, FaceCentre(*m, t) - centre), 0.0f) << "face " << t;
+            } else {
+                ASSERT_GT(n.y, 0.99f);
+            }
+        }
+    }
+}
+
+TEST(Mesh, WedgeRisesTowardsPlusZ) {
+    auto m = Mesh::FromJson({{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
+    for (const auto& v : m->vertices) {
+        if (v.position.y > 0.49f) EXPECT_NEAR(v.position.z, 2.0f, 1e-4f);  // only the +z edge is high
+    }
+}
+
+TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
+    auto m = Mesh::FromJson({{"primitive", "terrain"}, {"size", {20, 1, 60}}, {"segments", 10}, {"rings", 30}, {"amplitude", 0.8}, {"seed", 3}},
+                            "test/terrain.json");
+    EXPECT_GT(m->bounds.size().y, 0.05f);  // not flat
+    EXPECT_LE(m->bounds.max.y, 0.8f + 1e-4f);
+    EXPECT_GE(m->bounds.min.y, -0.8f - 1e-4f);
+    for (std::size_t t = 0; t < m->triangleCount(); ++t) ASSERT_GT(FaceNormal(*m, t).y, 0.0f);
+}
+
+TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
+    auto m = Mesh::FromJson({{"parts",
+                              {{{"primitive", "box"}, {"position", {0, 5, 0}}, {"color", "#FF0000"}},
+                               {{"primitive", "sphere"}, {"radius", 2}, {"inverted", true}, {"gradient", {"#000000", "#FFFFFF"}}}}}},
+                            "test/parts.json");
+    EXPECT_NEAR(m->bounds.max.y, 5.5f, 1e-4f);
+    bool sawRed = false;
+    for (std::size_t t = 0; t < m->triangleCount(); ++t) {
+        const MeshVertex& v = m->vertices[t * 3];
+        if (v.position.y > 4.0f) {
+            sawRed = true;
+            EXPECT_EQ(v.color, vec4(1, 0, 0, 1));
+        } else {
+            EXPECT_LT(glm::dot(v.normal, FaceCentre(*m, t)), 0.0f);  // dome faces inwards
+            EXPECT_NEAR(v.color.r, (v.position.y + 2.0f) / 4.0f, 0.02f);  // bottom black to top white
+        }
+    }
+    EXPECT_TRUE(sawRed);
+}
+
+TEST(Mesh, BadContentNamesFileAndField) {
+    struct Bad {
+        json doc;
+        const char* mentions;
+    } cases[] = {
+        {{{"primitive", "teapot"}}, "primitive"},
+        {{{"primitive", "sphere"}, {"radius", 0}}, "radius"},
+        {{{"primitive", "box"}, {"size", {1, 2}}}, "size"},
+        {{{"primitive", "box"}, {"colour", "#FFFFFF"}}, "colour"},
+        {{{"parts", {{{"primitive", "cone"}, {"segments", -3}}}}}, "segments"},
+        {{{"parts", 4}}, "parts"},
+        {json::array(), "mesh"},
+        {{{"primitive", "box"}, {"gradient", {"#FFFFFF"}}}, "gradient"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc.dump());
+        try {
+            Mesh::FromJson(c.doc, "assets/meshes/Broken.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("assets/meshes/Broken.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}

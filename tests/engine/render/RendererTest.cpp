@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/TrailRenderer.h"
+
+using namespace engine;
+using namespace rendertest;
+
+TEST(Material, InstancesTintWithoutTouchingTheSharedAsset) {
+    FreshWorld();
+    auto shared = MaterialOf({{"color", "#FF8000"}, {"lit", false}});
+    MeshRenderer* a = MakeBox({0, 0, 5}, "A");
+    MeshRenderer* b = MakeBox({0, 0, 5}, "B");
+    a->materials = {shared};
+    b->materials = {shared};
+    a->material()->SetColor({0, 1, 0, 0.5f});
+    EXPECT_EQ(shared->color, Color(1, 128.0f / 255.0f, 0, 1));
+    EXPECT_EQ(b->material()->color, shared->color);
+    EXPECT_EQ(a->material(), a->material());  // made once
+    EXPECT_TRUE(a->material()->isBlended());  // a fade below full alpha draws blended
+    EXPECT_FALSE(shared->isBlended());
+    EXPECT_EQ(a->sharedMaterial()->color, Color(0, 1, 0, 0.5f));  // the renderer now holds its copy
+    // Giving a renderer another material drops its copy.
+    auto ghost = MaterialOf({{"color", {1, 1, 1, 0.4}}, {"transparent", true}}, "test/ghost.json");
+    a->SetSharedMaterial(ghost);
+    EXPECT_EQ(a->sharedMaterial(), ghost);
+    a->SetColor({1, 0, 0, 1});
+    EXPECT_EQ(ghost->color, Color(1, 1, 1, 0.4f));
+    // A copied object gets a copy of the tint, not a share of it.
+    GameObject* copy = Instantiate(a->gameObject());
+    auto* ca = copy->GetComponent<MeshRenderer>();
+    ca->SetColor({0, 0, 1, 1});
+    EXPECT_EQ(a->color(), Color(1, 0, 0, 1));
+}
+
+TEST(Material, BadContentNamesFileAndField) {
+    for (const json& doc : {json{{"color", "red"}}, json{{"lit", 1}}, json{{"blend", "Multiply"}}, json{{"emission", 2}}, json{{"shiny", true}}}) {
+        SCOPED_TRACE(doc.dump());
+        try {
+            Material::FromJson(doc, "assets/materials/Broken.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("assets/materials/Broken.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(doc.begin().key()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(RenderQueue, OpaqueWorkBatchesByMeshAndStateAndBlendedSortsBackToFront) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto tree = MeshOf({{"primitive", "cone"}}, "test/tree.json");
+    auto rock = MeshOf({{"primitive", "sphere"}}, "test/rock.json");
+    auto lit = MaterialOf({{"color", "#FFFFFF"}});
+    auto glass = MaterialOf({{"transparent", true}}, "test/glass.json");
+    std::vector<Renderer*> visible;
+    for (int i = 0; i < 300; ++i) {
+        MeshRenderer* r = MakeBox({float(i % 10), 0, 10.0f + float(i)});
+        r->mesh = i % 2 ? tree : rock;
+        r->materials = {lit};
+        if (i % 3 == 0) r->SetColor({float(i) / 300.0f, 1, 1, 1});  // tints ride per instance
+        visible.push_back(r);
+    }
+    for (float z : {20.0f, 60.0f, 40.0f}) {
+        MeshRenderer* r = MakeBox({0, 0, z}, "Glass");
+        r->materials = {glass};
+        visible.push_back(r);
+    }
+    RenderQueue q;
+    q.Build(CameraView::Of(*cam, 540, 960), visible);
+    ASSERT_EQ(q.opaque.size(), 2u);
+    EXPECT_EQ(q.opaque[0].instanceCount + q.opaque[1].instanceCount, 300u);
+    ASSERT_EQ(q.blended.size(), 3u);
+    EXPECT_GT(q.blended[0].depth, q.blended[1].depth);
+    EXPECT_GT(q.blended[1].depth, q.blended[2].depth);
+    EXPECT_NEAR(q.instances[q.blended[0].firstInstance].model[3].z, 60.0f, 1e-4f);
+    EXPECT_NEAR(q.instances[q.blended[2].firstInstance].model[3].z, 20.0f, 1e-4f);
+}
+
+TEST(ParticleSystem, PlaysOnActivationForItsDurationThenStops) {
+    FreshWorld();
+    GameObject* go = GameObject::Create("Burst");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->main.duration = 0.5f;
+    ps->main.loop = false;
+    ps->main.startLifetime = 0.25f;
+    ps->emission.rateOverTime = 60.0f;
+    ps->emission.bursts = {{0.0f, 7}};
+    Frame();
+    EXPECT_FALSE(ps->isPlaying());
+    go->SetActive(true);
+    Frame();
+    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_GE(ps->particleCount(), 7);
+    int frames = 1;
+    while (ps->isPlaying() && frames < 200) Frame(), ++frames;
+    // Emission ends at 0.5 s, the last particles live 0.25 s more.
+    EXPECT_NEAR(float(frames) / 60.0f, 0.75f, 0.05f);
+    EXPECT_EQ(ps->particleCount(), 0);
+    // Deactivating drops the effect; reactivating plays it again.
+    go->SetActive(false);
+    Frame();
+    go->SetActive(true);
+    Frame();
+    EXPECT_TRUE(ps->isPlaying());
+}
+
+TEST(ParticleSystem, EmissionSwitchStopAndRate) {
+    FreshWorld();
+    GameObject* go = GameObject::Create("Spray");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->main.startLifetime = 10.0f;
+    ps->emission.rateOverTime = 30.0f;
+    for (int i = 0; i < 60; ++i) Frame();  // one second
+    EXPECT_NEAR(ps->particleCount(), 30, 1);
+    ps->emission.enabled = false;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NEAR(ps->particleCount(), 30, 1);  // switched off: none added, none lost yet
+    ps->emission.enabled = true;
+    ps->Stop();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NEAR(ps->particleCount(), 30, 1);
+    EXPECT_FALSE(ps->isEmitting());
+    ps->main.maxParticles = 5;
+    ps->Clear();
+    ps->Play();
+    ps->Emit(50);
+    EXPECT_EQ(ps->particleCount(), 5);
+}
+
+TEST(TrailRenderer, EmittingLeavesARibbonThatFadesAfterItsTime) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 5, -10});
+    GameObject* rider = GameObject::Create("Rider");
+    auto* trail = rider->AddComponent<TrailRenderer>();
+    trail->time = 0.5f;
+    for (int i = 0; i < 30; ++i) {
+        rider->transform()->SetPosition({0, 0, float(i) * 0.2f});
+        Frame();
+    }
+    EXPECT_GE(trail->points().size(), 25u);
+    EXPECT_LE(trail->points().size(), 32u);  // only the last half second
+    RenderQueue q;
+    q.Build(CameraView::Of(*cam, 540, 960), {trail});
+    ASSERT_EQ(q.blended.size(), 1u);
+    EXPECT_EQ(q.blended[0].vertexCount, 6u * trail->points().size());  // points plus the head
+    trail->emitting = false;
+    for (int i = 0; i < 40; ++i) {
+        rider->transform()->SetPosition({0, 0, 6.0f + float(i) * 0.2f});
+        Frame();
+    }
+    EXPECT_TRUE(trail->points().empty());
+}
