@@ -130,8 +130,8 @@ public:
         // A moving level moves hundreds of static colliders every frame. Pairs are then found in one
         // tree-against-tree pass per step instead of one tree query per moved collider, and boxes
         // stretched along their motion are re-inserted only every few frames.
-        broadphase->m_deferedcollide = true;
-        broadphase->m_prediction = 2.0f;
+        broadphase->m_deferedcollide = false;
+        broadphase->m_prediction = 5.0f;
     }
 
     void FreshIfEmpty() {
@@ -504,12 +504,14 @@ public:
             b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(e->center)), e->shape.get());
         }
         btCollisionShape* shape = b.compound.get();
+        // One collider at the body's origin needs no compound around it.
+        if (anyShape && b.children.size() == 1 && b.children.front()->center == vec3(0.0f)) shape = b.children.front()->shape.get();
         if (!anyShape) {
             if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
             shape = b.empty.get();
             b.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
         } else {
-            b.compound->calculateLocalInertia(1.0f, b.unitInertia);
+            shape->calculateLocalInertia(1.0f, b.unitInertia);
         }
         b.kinematic = rb->isKinematic;
         b.layer = std::clamp(rb->gameObject()->layer, 0, 31);

@@ -1,6 +1,8 @@
 // The physics settings file and content-authored components.
 #include "PhysicsTestSupport.h"
 
+#include "engine/core/Assets.h"
+
 using namespace engine;
 
 namespace {
@@ -13,6 +15,23 @@ TEST_F(ContentTest, SettingsFileSetsGravityAndIgnoredLayerPairs) {
     EXPECT_EQ(Physics::gravity(), vec3(0, -20, 0));
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(LayerMask::NameToLayer("Effects"), LayerMask::NameToLayer("Player")));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(LayerMask::NameToLayer("Player"), LayerMask::NameToLayer("Ground")));
+}
+
+TEST_F(ContentTest, ShippedSettingsFileInstalls) {
+    const std::string before = Assets::contentRoot();
+    Assets::SetContentRoot(PD_SOURCE_CONTENT_DIR);
+    LayerMask::LoadFromContent();
+    PhysicsWorld::Install();
+    Assets::SetContentRoot(before);
+    EXPECT_EQ(Physics::gravity(), vec3(0, -9.81f, 0));
+    // Installed once, the system steps bodies inside ordinary frames.
+    auto* go = GameObject::Create("ball");
+    go->AddComponent<Rigidbody>();
+    const long steps = PhysicsWorld::Get().stepCount();
+    World::Get().Frame(1.0 / 60);
+    World::Get().Frame(1.0 / 60);
+    EXPECT_EQ(PhysicsWorld::Get().stepCount(), steps + 1);  // 2/60 s make one 0.02 s step
+    EXPECT_LT(go->transform()->position().y, 0.0f);
 }
 
 TEST_F(ContentTest, BadSettingsFileIsOneClearErrorAndChangesNothing) {
