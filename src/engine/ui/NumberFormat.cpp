@@ -53,7 +53,7 @@ std::string F(double value, int decimals) {
 namespace {
 
 // Writes shortest digits the way the game's number display does: plain decimals for exponents in
-// -5 … 14, otherwise "1E+15" / "1E-05".
+// -4 … 14, otherwise "1E+15" / "1E-05".
 template <typename T>
 std::string Shortest(T value) {
     if (std::isnan(value)) return "NaN";
@@ -72,7 +72,7 @@ std::string Shortest(T value) {
     for (char c : mantissa)
         if (c != '.') digits.push_back(c);
     std::string out;
-    if (exponent >= -5 && exponent < 15) {
+    if (exponent >= -4 && exponent < 15) {
         if (exponent >= 0) {
             if (int(digits.size()) <= exponent + 1) out = digits + std::string(std::size_t(exponent + 1) - digits.size(), '0');
             else out = digits.substr(0, std::size_t(exponent + 1)) + "." + digits.substr(std::size_t(exponent + 1));

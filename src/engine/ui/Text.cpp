@@ -11,8 +11,6 @@ DESCRIBE_ENUM(engine::TextAlignment, {"TopLeft", 0}, {"Top", 1}, {"TopRight", 2}
 
 namespace engine {
 
-Text::Text() { raycastTarget = false; }
-
 void Text::Describe(Schema<Text>& s) {
     s.Base<Graphic>();
     s.Field("text", &Text::text);
@@ -136,7 +134,8 @@ void Text::Rebuild(Layout& out, float wrapWidth) const {
                 // Break after the last space; the word moves down.
                 closeLine(lastSpace + 1, xs[lastSpace]);
                 lineStart = lastSpace + 1;
-                const float shift = lineStart < chars.size() ? xs[lineStart] : 0.0f;
+                // When the overflowing character is the first after the space, the new line starts with it.
+                const float shift = lineStart < i ? xs[lineStart] : x;
                 for (std::size_t k = lineStart; k < i; ++k) xs[k] -= shift;
                 x -= shift;
             } else {

@@ -17,7 +17,6 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLe
 
 class Text : public Graphic {
 public:
-    Text();
     static void Describe(Schema<Text>& s);
 
     std::string text;

@@ -1,0 +1,105 @@
+// Text labels: layout with the real font (wrapping, alignment), drawing of visible characters only,
+// tag colours, and the glyph atlas.
+#include "UITestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+class TextTest : public uitest::UITest {
+protected:
+    Text* MakeLabel(const std::string& s, vec2 size, TextAlignment a = TextAlignment::TopLeft) {
+        if (!_canvas) _canvas = UI::CreateCanvas();
+        Text* t = UI::CreateText("Label", _canvas->transform(), s, 40.0f, a);
+        UI::Place(t->gameObject(), vec2(0.5f), vec2(0.5f), vec2(0), size);
+        return t;
+    }
+    static int Quads(const DrawList2D& list) { return int(list.indices.size() / 6); }
+    Canvas* _canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextTest, TheShippedFontLoadsAndCoversTheLettersOfEveryLanguage) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr) << "DejaVu Sans should be copied into the build's content";
+    for (char32_t cp : std::u32string(U"AZaz09äöüßÄÖÜéèêëàâçîïôùûœÉÀÇñáíóúÑ¿¡ãõÃÕ€…–“”„«»"))
+        EXPECT_NE(font->GlyphIndex(cp), 0) << "U+" << std::hex << unsigned(cp);
+    EXPECT_GT(font->LineHeight(40), 40.0f);
+    EXPECT_GT(font->Ascent(40), 0.0f);
+    EXPECT_LT(font->Descent(40), 0.0f);
+}
+
+TEST_F(TextTest, MaxVisibleCharactersDrawsOnlyTheRevealedCharacters) {
+    Text* t = MakeLabel("Hi <color=red>there</color>", vec2(800, 100));
+    EXPECT_EQ(t->characterCount(), 8);
+    DrawList2D list;
+    t->Populate(list);
+    EXPECT_EQ(Quads(list), 7);  // the space has no quad
+    // Tag colours reach the quads.
+    EXPECT_EQ(list.vertices.front().color, vec4(1, 1, 1, 1));
+    EXPECT_EQ(list.vertices.back().color, vec4(1, 0, 0, 1));
+    const vec2 lastPosition = list.vertices.back().position;
+
+    for (auto [limit, quads] : {std::pair{0, 0}, {1, 1}, {3, 2}, {4, 3}, {8, 7}, {100, 7}, {-5, 0}}) {
+        t->maxVisibleCharacters = limit;
+        list.Clear();
+        t->Populate(list);
+        EXPECT_EQ(Quads(list), quads) << "limit " << limit;
+    }
+    // A reveal does not move what is shown.
+    t->maxVisibleCharacters = 8;
+    list.Clear();
+    t->Populate(list);
+    EXPECT_EQ(list.vertices.back().position, lastPosition);
+}
+
+TEST_F(TextTest, WrapsWordsInsideTheRectangleAndAlignsLines) {
+    Text* t = MakeLabel("one two three four five six seven eight", vec2(300, 600));
+    const auto& layout = t->GetLayout();
+    EXPECT_GT(layout.lineCount, 2);
+    EXPECT_LE(layout.extent.x, 300.0f + 0.01f);
+    // Words stay whole: every line starts at the left edge with a letter.
+    const Rect r = UI::Rect(t->gameObject())->rect();
+    int lineStarts = 0;
+    for (std::size_t i = 0; i < layout.chars.size(); ++i)
+        if (i == 0 || layout.chars[i].pen.y < layout.chars[i - 1].pen.y) {
+            ++lineStarts;
+            EXPECT_NE(layout.chars[i].codepoint, U' ');
+            EXPECT_NEAR(layout.chars[i].pen.x, r.x, 0.01f);
+        }
+    EXPECT_EQ(lineStarts, layout.lineCount);
+
+    // A word wider than the box breaks inside itself instead of overflowing forever.
+    Text* longWord = MakeLabel("Donaudampfschifffahrtsgesellschaft", vec2(200, 400));
+    EXPECT_GT(longWord->GetLayout().lineCount, 1);
+    EXPECT_LE(longWord->GetLayout().extent.x, 200.0f + 0.01f);
+
+    // Centred text sits symmetrically in its rectangle; right-aligned text ends at the right edge.
+    Text* centred = MakeLabel("Go!", vec2(400, 100), TextAlignment::Center);
+    const auto& c = centred->GetLayout();
+    const float width = c.extent.x;
+    EXPECT_NEAR(c.chars.front().pen.x, -width / 2, 0.01f);
+    Text* right = MakeLabel("Go!", vec2(400, 100), TextAlignment::Right);
+    EXPECT_NEAR(right->GetLayout().chars.front().pen.x, 200 - width, 0.01f);
+    // Line breaks in the text start new lines.
+    EXPECT_EQ(MakeLabel("a\nb\n\nc", vec2(400, 400))->GetLayout().lineCount, 4);
+}
+
+TEST_F(TextTest, GlyphsAreRasterisedAtTheirScreenSizeIntoTheAtlas) {
+    Screen::SetSize(540, 960);
+    Text* t = MakeLabel("Aa", vec2(400, 100));
+    Frames(1);
+    DrawList2D list;
+    t->Populate(list);
+    ASSERT_EQ(Quads(list), 2);
+    ASSERT_EQ(list.commands.size(), 1u);
+    const Texture2D* atlas = list.commands[0].texture;
+    ASSERT_NE(atlas, nullptr);
+    // Some coverage was written, and the quad is about as tall as a capital at 40 units × 0.5.
+    int covered = 0;
+    for (std::size_t i = 3; i < atlas->rgba.size(); i += 4) covered += atlas->rgba[i] > 0;
+    EXPECT_GT(covered, 50);
+    const float height = list.vertices[2].position.y - list.vertices[0].position.y;
+    EXPECT_NEAR(height, 40.0f * 0.5f * 0.73f, 3.0f);
+}
