@@ -58,7 +58,9 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
 TEST(Mesh, WedgeRisesTowardsPlusZ) {
     auto m = Mesh::FromJson({{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
     for (const auto& v : m->vertices) {
-        if (v.position.y > 0.49f) EXPECT_NEAR(v.position.z, 2.0f, 1e-4f);  // only the +z edge is high
+        if (v.position.y > 0.49f) {
+            EXPECT_NEAR(v.position.z, 2.0f, 1e-4f);  // only the +z edge is high
+        }
     }
 }
 

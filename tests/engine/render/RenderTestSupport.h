@@ -27,7 +27,6 @@ inline void FreshWorld() {
     Log::ClearCapture();
     Time::Reset();
     Screen::SetSize(540, 960);
-    RenderSystem::Get().SetBackend(nullptr);
     World::Get().AddSystem(&RenderSystem::Get());
 }
 

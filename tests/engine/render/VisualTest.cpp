@@ -1,0 +1,120 @@
+// The fixture scene (tests/fixtures/render): ground, a red box at (0, 1, 0), a sky camera clearing
+// to blue and the main camera drawing over it with fog, rendered without a display.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <stb_image.h>
+
+#include "GlTestSupport.h"
+#include "app/App.h"
+#include "app/CommandLine.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/gl/GlShaders.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+const vec3 kRed(1, 0, 0), kSky(0.1f, 0.3f, 0.9f), kFog(0.9f, 0.6f, 0.2f);
+
+void LoadFixture(const Offscreen& off) {
+    FreshWorld();
+    Screen::SetSize(off.width, off.height);
+    Assets::SetContentRoot(PD_FIXTURES "/render");
+    LayerMask::LoadFromContent();
+    SceneBuild::RegisterTemplateLoader();
+    SceneManager::Get().Reset();
+    SceneManager::Get().LoadSceneList();
+    World::Get().AddSystem(&SceneManager::Get());
+    SceneManager::Get().LoadSceneNow("RenderFixture");
+}
+
+}  // namespace
+
+TEST(Visual, FixtureShowsBoxFogAndSkyAndTheMaskHidesALayer) {
+    Offscreen off(180, 320);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    Frame();
+    off.Read();
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    const vec3 box = main->WorldToScreenPoint({0, 1, 0});
+    EXPECT_TRUE(Near(off.At(box.x, box.y), kRed)) << "at the box's projected centre";
+    const vec3 far = main->WorldToScreenPoint({0, 0, 70});  // ground well past the fog's end (50)
+    EXPECT_TRUE(Near(off.At(far.x, far.y), kFog)) << "far ground";
+    EXPECT_TRUE(Near(off.At(90, 315), kSky)) << "where only the sky camera drew";
+    const vec3 near = main->WorldToScreenPoint({6, 0, 2});  // unfogged ground
+    EXPECT_TRUE(Near(off.At(near.x, near.y), vec3(0.4f, 0.8f, 0.4f))) << "near ground";
+
+    main->cullingMask &= ~LayerMask::GetMask({"Obstacles"});
+    Frame();
+    off.Read();
+    EXPECT_FALSE(Near(off.At(box.x, box.y), kRed, 0.3f)) << "the box's layer left the mask";
+    EXPECT_TRUE(Near(off.At(box.x, box.y), vec3(0.4f, 0.8f, 0.4f), 0.1f)) << "ground behind the box shows";
+    EXPECT_EQ(RenderSystem::Get().drawCalls(), 1);  // the ground alone
+    World::Get().Clear();
+}
+
+TEST(Visual, ScreenshotOptionWritesThePngOfThatFrame) {
+    {
+        Offscreen probe(8, 8);
+        PD_REQUIRE_GL(probe);
+    }
+    const std::string dir = ::testing::TempDir() + "pd_render_shot";
+    std::filesystem::remove_all(dir);
+    const std::string png = dir + "/frame3.png";
+    auto parsed = app::ParseCommandLine({"--headless", "--content", PD_FIXTURES "/render", "--frames", "4", "--size", "90x160",
+                                         "--data-dir", dir + "/data", "--screenshot", "3:" + png});
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(app::RunApp(parsed.options), 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr) << "no PNG at " << png;
+    EXPECT_EQ(w, 90);
+    EXPECT_EQ(h, 160);
+    // The top row is sky: rows in the file run top to bottom.
+    const vec3 top(data[0] / 255.0f, data[1] / 255.0f, data[2] / 255.0f);
+    EXPECT_TRUE(Near(top, kSky));
+    const unsigned char* bottom = data + (std::size_t(h - 1) * std::size_t(w)) * 4;
+    EXPECT_TRUE(Near(vec3(bottom[0], bottom[1], bottom[2]) / 255.0f, vec3(0.4f, 0.8f, 0.4f)));
+    stbi_image_free(data);
+}
+
+TEST(Shaders, BuildOnTheDriverAsGlsl330AndAsGlslEs300) {
+    Offscreen off(8, 8);
+    PD_REQUIRE_GL(off);
+    // A desktop context with ES 3 compatibility takes "#version 300 es" too.
+    for (bool es : {false, true})
+        for (const auto& s : gl::Shaders()) {
+            std::string error;
+            const unsigned p = GlRenderer::BuildProgram(s.vertex, s.fragment, es, &error);
+            EXPECT_NE(p, 0u) << s.name << (es ? " (ES)" : "") << ": " << error;
+            if (p) gl::api().DeleteProgram(p);
+        }
+}
+
+TEST(Shaders, ValidateWithTheReferenceCompiler) {
+#ifndef PD_GLSLANG
+    GTEST_SKIP() << "glslangValidator was not found when building";
+#else
+    const std::string dir = ::testing::TempDir() + "pd_shaders";
+    std::filesystem::create_directories(dir);
+    for (bool es : {false, true})
+        for (const auto& s : gl::Shaders())
+            for (int stage = 0; stage < 2; ++stage) {
+                const std::string file = dir + "/" + s.name + (es ? "_es" : "_core") + (stage ? ".frag" : ".vert");
+                FILE* f = std::fopen(file.c_str(), "w");
+                ASSERT_NE(f, nullptr);
+                const std::string src = gl::WithHeader(stage ? s.fragment : s.vertex, es);
+                std::fwrite(src.data(), 1, src.size(), f);
+                std::fclose(f);
+                const std::string cmd = std::string(PD_GLSLANG) + " " + file + " > " + file + ".log 2>&1";
+                EXPECT_EQ(std::system(cmd.c_str()), 0) << file << ": see " << file << ".log";
+            }
+#endif
+}
