@@ -64,7 +64,7 @@ void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(this); }
 
 ColliderBounds Collider::bounds() const { return BoundsUnder(transform()->localToWorldMatrix()); }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject()->GetComponent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody>(); }
 
 void Collider::WarnOnce(const std::string& what) const {
     if (_warned) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Colliders: box, sphere, capsule and convex mesh. Centre and size are in the object's local space
-// and scale with its transform. A collider on an object with a Rigidbody is part of that body;
-// one without is static and follows its transform wherever the transform (or a parent) moves.
+// and scale with its transform. A non-trigger collider on an object with a Rigidbody, or below one,
+// is part of that body; any other is static and follows its transform wherever the transform (or a
+// parent, such as a moving level root) moves. Only the transforms that changed are synced.
 // Triggers are found by queries and never push or stop anything.
 //
 // Fields may be changed at any time; the next physics step rebuilds what changed. Bad sizes (negative,
@@ -31,7 +32,7 @@ public:
 
     // World-space axis-aligned box around the collider, from its transform as it stands now.
     ColliderBounds bounds() const;
-    // The body this collider is part of (a non-trigger collider on an object with a Rigidbody).
+    // The Rigidbody on this object or the nearest parent that has one.
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;

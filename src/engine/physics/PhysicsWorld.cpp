@@ -61,6 +61,8 @@ struct ColliderEntry {
     BodyEntry* body = nullptr;          // set while part of a body's compound
     bool inWorld = false;
     bool needsPlace = true;
+    Transform* parentSeen = nullptr;    // a new parent may bring the collider under another body
+    btTransform local = btTransform::getIdentity();  // in its body's frame, while part of one
     bool trigger = false;
     int layer = 0;
     float friction = 0.6f, bounciness = 0.0f;
@@ -196,7 +198,9 @@ public:
         b->transform = t;
         TrackRecord& rec = records[t];
         rec.body = b;
-        for (ColliderEntry* e : rec.colliders) e->needsPlace = true;
+        // Colliders on this object and below it become part of the body.
+        for (auto& e : colliders)
+            if (e->transform->IsChildOf(t)) e->needsPlace = true;
         t->SetTracked(true);
         structureDirty = true;
     }
@@ -238,8 +242,14 @@ public:
             if (it == records.end()) continue;
             TrackRecord& rec = it->second;
             if (rec.body && rec.body->inWorld && t->worldVersion() != rec.body->writtenVersion) Teleport(*rec.body);
-            for (ColliderEntry* e : rec.colliders)
+            for (ColliderEntry* e : rec.colliders) {
+                if (e->transform->parent() != e->parentSeen) {
+                    e->needsPlace = true;
+                    structureDirty = true;
+                }
                 if (e->inWorld) PlaceStandalone(*e);
+                else if (e->body && e->transform != e->body->transform) MoveInBody(*e);
+            }
         }
         if (structureDirty) ResolveStructure();
     }
@@ -287,9 +297,8 @@ public:
             ColliderEntry& e = *owned;
             if (!e.needsPlace) continue;
             e.needsPlace = false;
-            BodyEntry* want = nullptr;
-            if (!e.collider->isTrigger)
-                if (auto it = records.find(e.collider->transform()); it != records.end()) want = it->second.body;
+            BodyEntry* want = e.collider->isTrigger ? nullptr : BodyAbove(e.transform);
+            e.parentSeen = e.transform->parent();
             if (e.body && e.body != want) Detach(&e);
             if (e.inWorld) {
                 world->removeCollisionObject(e.object.get());
@@ -308,6 +317,24 @@ public:
         }
         for (auto& owned : bodies)
             if (owned->rebuild) RebuildBody(*owned);
+    }
+
+    // The nearest enabled body on this object or one of its parents.
+    BodyEntry* BodyAbove(Transform* t) const {
+        for (; t; t = t->parent())
+            if (auto it = records.find(t); it != records.end() && it->second.body) return it->second.body;
+        return nullptr;
+    }
+
+    // Placement of a collider in its body's frame (its centre included).
+    btTransform LocalInBody(const ColliderEntry& e, const BodyEntry& b) const {
+        if (e.transform == b.transform) return btTransform(btQuaternion::getIdentity(), Bt(e.center));
+        return PoseOf(b.transform).inverse() * ColliderPose(e);
+    }
+
+    static bool Near(const btTransform& a, const btTransform& b) {
+        return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+               std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
     }
 
     void Detach(ColliderEntry* e) {
@@ -439,6 +466,7 @@ public:
 
     void BuildStandalone(ColliderEntry& e) {
         Collider* c = e.collider;
+        e.parentSeen = e.transform->parent();
         e.key = MakeKey(*c, e.key.kind);
         e.shape = BuildShape(e.key, e.center);
         e.layer = std::clamp(c->gameObject()->layer, 0, 31);
@@ -464,6 +492,23 @@ public:
         o->forceActivationState(ISLAND_SLEEPING);
         world->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
         e.inWorld = true;
+    }
+
+    // A collider on a child object of a body moved against the body (or its scale changed).
+    void MoveInBody(ColliderEntry& e) {
+        BodyEntry& b = *e.body;
+        if (!b.inWorld || b.rebuild) return;
+        if (!(SafeScale(e.transform) == e.key.scale)) {
+            b.rebuild = true;
+            structureDirty = true;
+            return;
+        }
+        const btTransform local = LocalInBody(e, b);
+        if (Near(local, e.local)) return;
+        e.local = local;
+        const auto it = std::find(b.children.begin(), b.children.end(), &e);
+        b.compound->updateChildTransform(int(it - b.children.begin()), local, true);
+        world->updateSingleAabb(b.body.get());
     }
 
     void PlaceStandalone(ColliderEntry& e) {
@@ -501,11 +546,14 @@ public:
             } else {
                 anyShape = true;
             }
-            b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), Bt(e->center)), e->shape.get());
+            e->local = LocalInBody(*e, b);
+            e->parentSeen = e->transform->parent();
+            b.compound->addChildShape(e->local, e->shape.get());
         }
         btCollisionShape* shape = b.compound.get();
         // One collider at the body's origin needs no compound around it.
-        if (anyShape && b.children.size() == 1 && b.children.front()->center == vec3(0.0f)) shape = b.children.front()->shape.get();
+        if (anyShape && b.children.size() == 1 && b.children.front()->transform == t && b.children.front()->center == vec3(0.0f))
+            shape = b.children.front()->shape.get();
         if (!anyShape) {
             if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
             shape = b.empty.get();

@@ -1,6 +1,7 @@
 #pragma once
-// A physics body on a scene object. The non-trigger colliders on the same object form its shape;
-// without a collider it is a point mass that still falls and takes impulses.
+// A physics body on a scene object. The non-trigger colliders on the same object and on its child
+// objects (down to another body) form its shape; without a collider it is a point mass that still
+// falls and takes impulses. Its origin is the object's position (also the centre of mass).
 //
 // Velocity is read with velocity() and written whole with SetVelocity(v). The component keeps the
 // body's state itself, so a velocity written between steps (or on a body that has not reached the

@@ -119,6 +119,29 @@ TEST_F(ContactTest, BodyRidesUpAConvexRamp) {
     EXPECT_GT(highest, 1.5f);
 }
 
+TEST_F(ContactTest, CollidersOnChildObjectsArePartOfTheBody) {
+    Box("ground", {0, -0.5f, 0}, {20, 1, 20}, LayerMask::NameToLayer("Ground"));
+    auto* root = GameObject::Create("obstacle");
+    root->transform()->SetPosition({0, 3, 0});
+    auto* rb = Body(root);
+    rb->freezeRotation = true;
+    auto* part = Box("part", {0, 2, 0}, {1, 1, 1}, 0, root->transform());  // 1 below the root
+    Steps(100);
+    // Resting on the child's box: the root stays 1.5 above the ground.
+    EXPECT_NEAR(root->transform()->position().y, 1.5f, 0.01f);
+    EXPECT_NEAR(part->transform()->position().y, 0.5f, 0.01f);
+    const auto hits = Physics::RaycastAll({0, 5, 0}, {0, -1, 0}, 10.0f, LayerMask::GetMask({"Default"}));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider, part->GetComponent<BoxCollider>());
+    EXPECT_EQ(hits[0].rigidbody, rb);
+    EXPECT_EQ(part->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    // Detached, the part becomes a static collider and the body falls through where it was.
+    part->transform()->SetParent(nullptr);
+    Steps(30);
+    EXPECT_LT(root->transform()->position().y, 1.0f);
+    EXPECT_NEAR(part->transform()->position().y, 0.5f, 0.01f);
+}
+
 TEST_F(ContactTest, GroundMovedUnderARestingBodyLetsItFall) {
     auto* ground = Box("ground", {0, -0.5f, 0}, {4, 1, 4});
     auto* go = GameObject::Create("ball");
