@@ -417,7 +417,9 @@ void Animator::ApplyPose() {
 Transform* Animator::FindJoint(const std::string& path) const {
     Transform* root = transform();
     if (!root) return nullptr;
-    if (path == ".") return root;
+    // "." or the model's own name: clips can move the model itself, whether the animator sits on
+    // the model or above it.
+    if (path == "." || path == root->gameObject()->name) return root;
     if (Transform* t = root->Find(path)) return t;
     if (path.find('/') != std::string::npos) return nullptr;
     // A bare joint name is looked for anywhere below the model, depth first.

@@ -27,7 +27,9 @@ struct PoseKey {
 };
 
 struct PoseCurve {
-    std::string path;  // "Hips/Spine/Chest", or a single joint name found anywhere below the model
+    // "Hips/Spine/Chest", a single joint name found anywhere below the animator, or "." (or the
+    // animator's own object name) for the animated object itself
+    std::string path;
     PoseProperty property = PoseProperty::Rotation;
     PoseInterpolation interpolation = PoseInterpolation::Linear;
     std::vector<PoseKey> keys;  // sorted by time, at least one
