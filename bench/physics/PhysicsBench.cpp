@@ -133,6 +133,19 @@ void BM_PhysicsFrame_StillRoot(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsFrame_StillRoot)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Only the sync of the moved root's 300 colliders (what the step and the first query pay for).
+void BM_SyncOnly_300StaticOnMovingRoot(benchmark::State& state) {
+    Level level = Build();
+    float moved = 0;
+    for (auto _ : state) {
+        moved -= 0.2f;
+        if (moved < -150.0f) moved = 0;
+        level.root->SetPosition({0, 0, moved});
+        Physics::SyncTransforms();
+    }
+}
+BENCHMARK(BM_SyncOnly_300StaticOnMovingRoot)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -27,7 +27,11 @@ namespace {
 
 constexpr int kKindBody = 1;
 constexpr int kKindCollider = 2;
-constexpr float kStep = 0.02f;
+// The engine's fixed step; one Bullet step of exactly this length per engine step.
+float StepLength() {
+    const float dt = Time::fixedDeltaTime;
+    return std::isfinite(dt) && dt > 0.0f ? dt : 0.02f;
+}
 const vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
 btVector3 Bt(vec3 v) { return {v.x, v.y, v.z}; }
@@ -613,6 +617,7 @@ public:
 
     void Step() {
         Sync(true);
+        const float kStep = StepLength();
         const btVector3 g = Bt(gravity);
         for (auto& owned : bodies) {
             BodyEntry& b = *owned;

@@ -37,9 +37,8 @@ void Rigidbody::OnDisable() { PhysicsWorld::Get().RemoveBody(this); }
 
 float Rigidbody::SafeMass() const {
     if (std::isfinite(mass) && mass >= 1e-7f && mass <= 1e9f) return mass;
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (!_warnedMass) {
+        _warnedMass = true;
         Log::Warning("Rigidbody on \"" + (gameObject() ? gameObject()->name : std::string()) +
                      "\": mass must be between 1e-7 and 1e9; using the nearest allowed value");
     }

@@ -63,6 +63,7 @@ private:
     vec3 _pendingAcceleration{0.0f};   // Force/Acceleration for the next step, as Δv per second
     vec3 _pendingAngularImpulse{0.0f};  // r × J of off-centre impulses not yet turned into spin
     physics_detail::BodyEntry* _entry = nullptr;
+    mutable bool _warnedMass = false;
 };
 
 }  // namespace engine
