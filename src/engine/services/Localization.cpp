@@ -38,6 +38,8 @@ Localization::Loaded Localization::Read(const std::string& root) {
     Loaded result;
     json index;
     const std::string indexPath = "locales/index.json";
+    // Content without locales (a test fixture) is not broken: its labels keep their own texts.
+    if (!std::ifstream(root + "/" + indexPath)) return result;
     if (!ReadJsonFile(root, indexPath, index, result.errors)) return result;
     if (!index.is_object() || !index.contains("locales") || !index["locales"].is_array()) {
         result.errors.push_back("content/" + indexPath + ": field \"locales\": expected a list of locale codes");
@@ -95,7 +97,7 @@ void Localization::CompleteInitialization() {
             if (!want.empty() && _locales[i].code == want) _selected = int(i);
     }
     if (_selected < 0 && !_locales.empty()) _selected = 0;
-    if (_locales.empty()) Log::Warning("Localisation: no locale could be loaded; texts show their keys.");
+    if (_locales.empty()) Log::Info("Localisation: no locales in this content; labels keep their own texts.");
     _initialized = true;
     initializationCompleted.Invoke();
     if (const Locale* l = selectedLocale()) selectedLocaleChanged.Invoke(*l);
