@@ -1,0 +1,71 @@
+#pragma once
+// The player character's hub. Every other part reaches the motor, input, animator bridge, trick
+// controller and health through it. It holds the character's state and the power-up it carries,
+// switches the ground particles and trail, and is the only place where the character meets the
+// world: two sphere tests per frame on the "Interactable" layer (no physics notifications).
+#include "character/CharacterState.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+template <typename T> struct Schema;
+class TrailRenderer;
+}
+
+namespace game {
+
+class CharacterMotor;
+class CharacterInput;
+class EntityAnimator;
+class CharacterHealth;
+
+class CharacterMaster : public engine::Behaviour {
+public:
+    static void Describe(engine::Schema<CharacterMaster>& s);
+
+    CharacterMotor* Motor() const;
+    game::CharacterInput* CharacterInput() const;
+    EntityAnimator* EntityAnim() const;
+    // The trick controller (CharacterTrick) on the same object, when the character has one.
+    engine::Component* Trick() const { return _trick.Get(); }
+    CharacterHealth* Health() const;
+
+    CharacterState _currentCharacterState = CharacterState::Normal;
+    float collectableRadius = 0.0f;
+    engine::vec3 _collectOffset{0.0f};
+    engine::vec3 coinCollectOffsetPos{0.0f};
+    float _interactRadius = 1.0f;
+    engine::vec3 _interactOffset{0.0f};
+    engine::Ref<engine::Transform> characterHead;
+    engine::Ref<engine::GameObject> _snowParticles;
+    engine::Ref<engine::GameObject> _fireParticles;
+    engine::Ref<engine::GameObject> _currentParticles;
+    bool isJumping = false;
+    engine::Ref<engine::TrailRenderer> _trailRenderer;
+
+    // The power-up the character carries (a Powerup), or null.
+    engine::Component* CurrentPowerUp() const { return _currentPowerUp.Get(); }
+    void SetPowerUp(engine::Component* powerUp) { _currentPowerUp = powerUp; }
+
+    static int _interactableMask();
+
+    bool CheckState(CharacterState characterState) const { return _currentCharacterState == characterState; }
+    void UpdateState(CharacterState characterState) { _currentCharacterState = characterState; }
+    void SwitchParticles(int chosenParticle);
+    void DetectInteractables();
+
+    void Awake() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    engine::Ref<CharacterMotor> _motor;
+    engine::Ref<game::CharacterInput> _input;
+    engine::Ref<EntityAnimator> _entityAnim;
+    engine::Ref<engine::Component> _trick;
+    engine::Ref<CharacterHealth> _health;
+    engine::Ref<engine::Component> _currentPowerUp;
+};
+
+}  // namespace game

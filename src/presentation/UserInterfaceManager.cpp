@@ -1,0 +1,102 @@
+#include "presentation/UserInterfaceManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "character/CharacterInput.h"
+#include "character/CharacterMaster.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/prefs/SettingsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "run/Game.h"
+#include "run/SceneQuery.h"
+
+namespace game {
+
+using namespace engine;
+
+void UserInterfaceManager::Describe(Schema<UserInterfaceManager>& s) {
+    s.Field("distanceTravelledText", &UserInterfaceManager::distanceTravelledText);
+    s.Field("coinsCollectedText", &UserInterfaceManager::coinsCollectedText);
+    s.Field("_movementSlider", &UserInterfaceManager::_movementSlider);
+    s.Field("_goalSlider", &UserInterfaceManager::_goalSlider);
+    s.Field("_mainMenu", &UserInterfaceManager::_mainMenu);
+    s.Field("_winScreen", &UserInterfaceManager::_winScreen);
+    s.Field("_gameOverScreen", &UserInterfaceManager::_gameOverScreen);
+    s.Field("_pauseScreen", &UserInterfaceManager::_pauseScreen);
+    s.Field("speedLines", &UserInterfaceManager::speedLines);
+    s.Field("_characterPortraitImage", &UserInterfaceManager::_characterPortraitImage);
+    s.Field("_characterPortraitSprites", &UserInterfaceManager::_characterPortraitSprites);
+    s.Field("_buttonPrompt", &UserInterfaceManager::_buttonPrompt);
+    s.Method("HideTrickArrow", &UserInterfaceManager::HideTrickArrow);
+    s.Method("OnTrickValueChanged", &UserInterfaceManager::OnTrickValueChanged);
+}
+REGISTER_BEHAVIOUR(UserInterfaceManager);
+
+std::string UserInterfaceManager::ScoreText(float score) {
+    const long rounded = math::RoundHalfEven(score);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%s%04ld", rounded < 0 ? "-" : "", std::labs(rounded));
+    return std::string("Score : <color=yellow>") + digits + "</color>";
+}
+
+void UserInterfaceManager::Start() {
+    _mainCamera = Camera::main();
+    const Game* game = Game::instance.Get();
+    if (game && !game->HasIntroDialogue && _mainMenu) _mainMenu->SetActive(true);
+    if (_goalSlider) _goalSlider->SetMaxValue(1.0f);
+    if (_goalSlider && game && game->isEndlessMode && SceneQuery::FindByTypeName("LevelGenerator"))
+        _goalSlider->gameObject()->SetActive(false);
+    if (_movementSlider) {
+        Ref<UserInterfaceManager> self(this);
+        _sliderToken = _movementSlider->onValueChanged.Add([self](float) {
+            if (self) self->OnTrickValueChanged();
+        });
+    }
+    if (_characterPortraitImage) {
+        const int id = SettingsStore::GetInt("PlayerID");
+        if (id >= 0 && id < static_cast<int>(_characterPortraitSprites.size()))
+            _characterPortraitImage->sprite = _characterPortraitSprites[static_cast<std::size_t>(id)];
+        else if (!_characterPortraitSprites.empty())
+            Log::Error("HUD: no portrait for PlayerID " + std::to_string(id) + "; the portrait stays as it is.");
+    }
+}
+
+void UserInterfaceManager::OnDestroy() {
+    if (_movementSlider) _movementSlider->onValueChanged.Remove(_sliderToken);
+}
+
+void UserInterfaceManager::Update() {
+    const Game* game = Game::instance.Get();
+    if (distanceTravelledText) distanceTravelledText->SetText(ScoreText(Game::Score));
+    if (coinsCollectedText) coinsCollectedText->SetText(std::to_string(Game::CoinsCollected));
+    if (_gameOverScreen) _gameOverScreen->SetActive(Game::isGameOver);
+    if (_winScreen) _winScreen->SetActive(Game::isWin);
+    if (_pauseScreen) _pauseScreen->SetActive(game && game->isPaused());
+}
+
+void UserInterfaceManager::OnTrickValueChanged() {
+    const Game* game = Game::instance.Get();
+    if (!game || !game->_player || !_movementSlider) return;
+    if (CharacterInput* input = game->_player->CharacterInput()) input->UpdateHorizontal(_movementSlider->value());
+}
+
+void UserInterfaceManager::MoveTrickArrow(vec3 currentTrickRamp) {
+    if (!_buttonPrompt) return;
+    if (!_buttonPrompt->activeSelf()) _buttonPrompt->SetActive(true);
+    if (!_mainCamera) _mainCamera = Camera::main();
+    if (!_mainCamera) return;
+    const vec3 screen = _mainCamera->WorldToScreenPoint(currentTrickRamp);
+    _buttonPrompt->transform()->SetPosition(vec3(screen.x, screen.y + 175.0f, screen.z));
+}
+
+void UserInterfaceManager::HideTrickArrow() {
+    if (_buttonPrompt) _buttonPrompt->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include "run/Game.h"
+
+#include <cmath>
+
+#include "character/CharacterMaster.h"
+#include "character/CharacterMotor.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/SettingsStore.h"
+#if PD_GAME_HAS_ANALYTICS
+#include "engine/services/Analytics.h"
+#endif
+#include "presentation/AudioManager.h"
+#include "presentation/CameraManager.h"
+#include "presentation/UserInterfaceManager.h"
+#include "run/LevelMover.h"
+#include "run/PauseManager.h"
+#include "run/RunTrace.h"
+#include "run/SceneQuery.h"
+
+namespace game {
+
+using namespace engine;
+
+void Game::Describe(Schema<Game>& s) {
+    s.Field("_playerTemplates", &Game::_playerTemplates);
+    s.Field("_cameraParentTemplate", &Game::_cameraParentTemplate);
+    s.Field("_userInterfaceTemplate", &Game::_userInterfaceTemplate);
+    s.Field("_audioManagerTemplate", &Game::_audioManagerTemplate);
+    s.Field("_player", &Game::_player);
+    s.Field("_userInterfaceManager", &Game::_userInterfaceManager);
+    s.Field("_audioManager", &Game::_audioManager);
+    s.Field("levelMover", &Game::levelMover);
+    s.Field("moveSensitivity", &Game::moveSensitivity);
+    s.Field("HasIntroDialogue", &Game::HasIntroDialogue);
+    s.Field("isLevelStatic", &Game::isLevelStatic);
+    s.Field("isEndlessMode", &Game::isEndlessMode);
+    s.Method("ResumeGame", &Game::ResumeGame);
+    s.Method("ResetLevelSpeed", &Game::ResetLevelSpeed);
+    s.Method("ChangeLevelSpeed", &Game::ChangeLevelSpeed);
+}
+REGISTER_BEHAVIOUR(Game);
+
+GameObject* Game::Copy(const Ref<GameObject>& templ, const char* what) {
+    if (!templ) {
+        Log::Error(std::string("Game: no ") + what + " template is set; the level runs without it.");
+        return nullptr;
+    }
+    // A copy at the scene root, at the template's own placement.
+    return Instantiate(templ.Get());
+}
+
+void Game::Awake() {
+    if (!instance || instance->IsDestroyRequested()) instance = this;
+    pauseManager = GetComponent<PauseManager>();
+    CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat("Coins")));
+    _loadingHandler = SceneQuery::FindByTypeName("LoadingHandler");
+
+    Scene* own = gameObject()->scene();
+    _player = SceneQuery::FindInScenes<CharacterMaster>(own);
+    if (!_player) {
+        if (_playerTemplates.empty() || !_playerTemplates[0]) {
+            Log::Error("Game: the scene has no character and no character template is set.");
+        } else if (GameObject* copy = Copy(_playerTemplates[0], "character")) {
+            _player = copy->GetComponent<CharacterMaster>();
+            if (!_player) Log::Error("Game: the character template has no CharacterMaster on its root.");
+        }
+    }
+
+    if (GameObject* rig = Copy(_cameraParentTemplate, "camera rig")) {
+        _camManager = rig->GetComponent<CameraManager>();
+        if (!_camManager) Log::Error("Game: the camera rig template has no CameraManager on its root.");
+    }
+
+    _userInterfaceManager = SceneQuery::FindInScenes<UserInterfaceManager>(own);
+    if (!_userInterfaceManager) {
+        if (GameObject* hud = Copy(_userInterfaceTemplate, "HUD")) {
+            _userInterfaceManager = hud->GetComponent<UserInterfaceManager>();
+            if (!_userInterfaceManager) Log::Error("Game: the HUD template has no UserInterfaceManager on its root.");
+        }
+    }
+
+    // A manager surviving from an earlier scene makes this copy remove itself.
+    if (!_audioManager)
+        if (GameObject* audio = Copy(_audioManagerTemplate, "audio manager")) _audioManager = audio->GetComponent<AudioManager>();
+
+    AudioSwitch = false;
+    if (levelMover) OriginalSpeed = levelMover->baseLevelMoveStep;
+    else Log::Error("Game: no LevelMover is set; the level cannot start.");
+    _levelCoins = CoinsCollected;
+    RunTrace::Install();
+}
+
+void Game::Start() {
+    currentLevel = SettingsStore::GetInt("LevelsCompleted") + 1;
+#if PD_GAME_HAS_ANALYTICS
+    Analytics::GameStarted(currentLevel);
+#endif
+}
+
+void Game::Update() {
+    moveSensitivity = 0.7f;
+    AdvanceRun();
+    SetSteeringSpeed();
+    PlayGameOverAudio();
+}
+
+void Game::AdvanceRun() {
+    if (isGameOver || isWin || !levelMover || !levelMover->_levelStarted) return;
+    const float d = levelMover->baseLevelMoveStep * Time::deltaTime;
+    DistanceTravelled += d;
+    Score += d;
+}
+
+void Game::SetSteeringSpeed() {
+    if (!_player || !levelMover) return;
+    CharacterMotor* motor = _player->Motor();
+    if (!motor) return;
+    // During the speed power-up steering keeps the scene's starting speed.
+    const Component* powerUp = _player->CurrentPowerUp();
+    const bool speedPowerUp = powerUp && powerUp->typeInfo() && powerUp->typeInfo()->name == "SpeedPowerup";
+    const float s = speedPowerUp ? OriginalSpeed : levelMover->baseLevelMoveStep;
+    motor->CurrentSpeed = moveSensitivity * s;
+}
+
+void Game::PlayGameOverAudio() {
+    if (!isGameOver || AudioSwitch) return;
+    AudioSwitch = true;
+    AudioManager* audio = AudioManager::instance.Get();
+    if (!audio) return;
+    audio->PlaySFX("Fail");
+    audio->PlaySFX("Record Scratch");
+    audio->SwitchToLowPassFilter(1.0f);
+}
+
+void Game::OnDestroy() {
+    Score = 0.0f;
+    DistanceTravelled = 0.0f;
+    isGameOver = false;
+    isWin = false;
+    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+}
+
+CameraManager* Game::CamManager() const { return _camManager.Get(); }
+
+bool Game::isPaused() const { return pauseManager && pauseManager->IsPaused(); }
+
+void Game::ChangeLevelSpeed(int speed) {
+    if (!levelMover) return;
+    originalBaseSpeed = levelMover->baseLevelMoveStep;
+    originalMaxSpeed = levelMover->maxLevelMoveSpeed;
+    levelMover->baseLevelMoveStep = static_cast<float>(speed);
+    levelMover->maxLevelMoveSpeed = static_cast<float>(speed);
+}
+
+void Game::ResetLevelSpeed() {
+    if (!levelMover) return;
+    if (originalBaseSpeed > OriginalSpeed) {
+        levelMover->baseLevelMoveStep = originalBaseSpeed;
+        levelMover->maxLevelMoveSpeed = originalMaxSpeed;
+    } else {
+        levelMover->baseLevelMoveStep = OriginalSpeed;
+        levelMover->maxLevelMoveSpeed = OriginalSpeed;
+    }
+}
+
+float Game::GetLevelSpeed() const {
+    return levelMover && levelMover->_levelStarted ? levelMover->baseLevelMoveStep : 0.0f;
+}
+
+void Game::ResumeGame() {
+    if (pauseManager) pauseManager->TogglePause();
+}
+
+}  // namespace game

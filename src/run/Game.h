@@ -1,0 +1,92 @@
+#pragma once
+// The running level: the scene's entry point and the run's state that every other part reads.
+// One Game per level scene, beside a PauseManager; the level root carries the LevelMover it refers to.
+//
+// The run's totals and flags are static: they outlive the scene and are cleared when the level's
+// Game is destroyed (the coin total is written to the settings store then and reloaded by the next).
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+
+namespace engine { template <typename T> struct Schema; }
+
+namespace game {
+
+class CharacterMaster;
+class LevelMover;
+class PauseManager;
+class CameraManager;
+class AudioManager;
+class UserInterfaceManager;
+
+class Game : public engine::Behaviour {
+public:
+    static void Describe(engine::Schema<Game>& s);
+
+    // Editor-set templates. Only the first character template is used, and only when the scene
+    // holds no character.
+    std::vector<engine::Ref<engine::GameObject>> _playerTemplates;
+    engine::Ref<engine::GameObject> _cameraParentTemplate;
+    engine::Ref<engine::GameObject> _userInterfaceTemplate;
+    engine::Ref<engine::GameObject> _audioManagerTemplate;
+
+    // The first Game wins; a later one lives on without taking over. Keeps referring to a destroyed
+    // Game until the next one is created.
+    static inline engine::Ref<Game> instance;
+
+    engine::Ref<CharacterMaster> _player;
+    engine::Ref<UserInterfaceManager> _userInterfaceManager;
+    engine::Ref<AudioManager> _audioManager;
+    engine::Ref<PauseManager> pauseManager;
+    CameraManager* CamManager() const;
+
+    bool AudioSwitch = false;
+
+    static inline float Score = 0.0f;
+    static inline float DistanceTravelled = 0.0f;
+    // The player's whole coin total, not only this run's.
+    static inline int CoinsCollected = 0;
+    static inline bool isGameOver = false;
+    static inline bool isWin = false;
+
+    float OriginalSpeed = 0.0f;
+    engine::Ref<LevelMover> levelMover;
+    float moveSensitivity = 0.7f;
+    // The scene's LoadingHandler, when the scene has one.
+    static inline engine::Ref<engine::Component> _loadingHandler;
+    float originalBaseSpeed = 0.0f;
+    float originalMaxSpeed = 0.0f;
+    // The level's Goal, set by the goal itself when it starts; empty in levels without one.
+    engine::Ref<engine::Component> goal;
+    bool HasIntroDialogue = false;
+    bool isLevelStatic = false;
+    bool isEndlessMode = false;
+    bool isLevelStarted = false;
+    int _levelCoins = 0;
+    int currentLevel = 0;
+
+    bool isPaused() const;
+
+    static void UpdateScore(float delta) { Score += delta; }
+    static void UpdateCurrency(int delta) { CoinsCollected += delta; }
+    void ChangeLevelSpeed(int speed);
+    void ResetLevelSpeed();
+    float GetLevelSpeed() const;
+    void ResumeGame();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<CameraManager> _camManager;
+    engine::GameObject* Copy(const engine::Ref<engine::GameObject>& templ, const char* what);
+    void AdvanceRun();
+    void SetSteeringSpeed();
+    void PlayGameOverAudio();
+};
+
+}  // namespace game

@@ -1,0 +1,113 @@
+#pragma once
+// Scenario tests of the game: a fresh world with every engine service installed headless, the
+// fixture content of tests/fixtures/game, an own settings store, and frames of 1/60 s.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "character/SwipeControls.h"
+#include "engine/core/Application.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Services.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/prefs/SettingsStore.h"
+#include "presentation/AudioManager.h"
+#include "run/Game.h"
+#include "run/LevelMover.h"
+
+namespace gametest {
+
+class GameScenario : public ::testing::Test {
+protected:
+    std::filesystem::path dataDir;
+
+    void SetUp() override {
+        using namespace engine;
+        World::Get().Clear();
+        Assets::Clear();
+        Time::Reset();
+        Input::Reset();
+        Random::InitState(1);
+        Log::SetEchoToStderr(false);
+        Log::ClearCapture();
+        Screen::SetSize(540, 960);
+        Screen::ClearSafeArea();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() /
+                  (std::string("pd_game_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        Application::SetPersistentDataPath(dataDir.string());
+        SettingsStore::Get().Open(dataDir.string());
+        Assets::SetContentRoot(PD_FIXTURES "/game");
+        SceneBuild::RegisterTemplateLoader();
+        LayerMask::LoadFromContent();
+        SceneManager::Get().Reset();
+        SceneManager::Get().LoadSceneList();
+        World::Get().AddSystem(&SceneManager::Get());
+        ServiceContext services;
+        services.headless = true;
+        InstallServices(services);
+        World::Get().AddSystem(&SettingsStore::Get());
+        game::Game::instance.Reset();
+        game::LevelMover::Instance.Reset();
+        game::AudioManager::instance.Reset();
+        game::SwipeControls::ResetFlags();
+    }
+
+    void TearDown() override {
+        using namespace engine;
+        World::Get().Clear();
+        ShutdownServices();
+        SceneManager::Get().Reset();
+        Assets::Clear();
+        SettingsStore::Get().Close();
+        Time::Reset();
+        Log::SetEchoToStderr(true);
+        std::filesystem::remove_all(dataDir);
+    }
+
+    static void Load(const std::string& scene) { engine::SceneManager::Get().LoadSceneNow(scene); }
+
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine::Input::BeginFrame();
+            engine::World::Get().Frame(1.0 / 60.0);
+        }
+    }
+    // One frame with a pointer event queued before it.
+    static void Press(engine::vec2 at) {
+        engine::Input::PointerDown(at);
+        Frames(1);
+    }
+    static void Move(engine::vec2 to) {
+        engine::Input::PointerMove(to);
+        Frames(1);
+    }
+    static void Release(engine::vec2 at) {
+        engine::Input::PointerUp(at);
+        Frames(1);
+    }
+    static void Back() {
+        engine::Input::BackKey();
+        Frames(1);
+    }
+    // Loads the level and starts it with a tap in the middle of the screen.
+    static void StartLevel(const std::string& scene = "Level") {
+        Load(scene);
+        Frames(1);
+        Press({270, 480});
+        Release({270, 480});
+    }
+};
+
+}  // namespace gametest
