@@ -68,8 +68,11 @@ void Canvas::FitToScreen() {
     if (rt->position() != centre) rt->SetPosition(centre);
 }
 
-std::vector<Canvas*> Canvas::ActiveCanvasesInDrawOrder() {
-    std::vector<Canvas*> out;
+const std::vector<Canvas*>& Canvas::AllEnabled() { return Enabled(); }
+
+const std::vector<Canvas*>& Canvas::ActiveCanvasesInDrawOrder() {
+    static std::vector<Canvas*> out;
+    out.clear();
     for (Canvas* c : Enabled())
         if (c->isRootCanvas() && c->gameObject()->activeInHierarchy() && c->rectTransform()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });

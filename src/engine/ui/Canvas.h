@@ -31,8 +31,10 @@ public:
     void FitToScreen();
 
     static float ScaleFor(vec2 screen, vec2 reference, float match);
-    // Enabled canvases, in the order they draw.
-    static std::vector<Canvas*> ActiveCanvasesInDrawOrder();
+    // Enabled root canvases, in the order they draw (the list is reused: copy it to keep it).
+    static const std::vector<Canvas*>& ActiveCanvasesInDrawOrder();
+    // Every enabled canvas, nested ones included, in the order they were enabled.
+    static const std::vector<Canvas*>& AllEnabled();
 
     void Awake() override;
     void OnEnable() override;

@@ -26,9 +26,15 @@ void Collect(Transform* t, std::vector<Graphic*>& out) {
 }
 }  // namespace
 
+void EventSystem::GraphicsInDrawOrder(std::vector<Graphic*>& out) {
+    out.clear();
+    const std::vector<Canvas*> canvases = Canvas::ActiveCanvasesInDrawOrder();
+    for (Canvas* c : canvases) Collect(c->transform(), out);
+}
+
 std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() {
     std::vector<Graphic*> out;
-    for (Canvas* c : Canvas::ActiveCanvasesInDrawOrder()) Collect(c->transform(), out);
+    GraphicsInDrawOrder(out);
     return out;
 }
 

@@ -27,6 +27,7 @@ public:
 
     // Graphics of the enabled canvases in draw order (active, enabled).
     static std::vector<Graphic*> GraphicsInDrawOrder();
+    static void GraphicsInDrawOrder(std::vector<Graphic*>& out);
     // The top-most raycast target at a screen point, or null.
     static Graphic* RaycastTop(vec2 screenPoint);
     // The handler a press on that graphic goes to (the graphic's object or a parent), or null.

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +12,10 @@ namespace {
 std::vector<RectTransform*>& Registry() {
     static std::vector<RectTransform*> all;
     return all;
+}
+std::vector<RectTransform*>& Pending() {
+    static std::vector<RectTransform*> pending;
+    return pending;
 }
 }  // namespace
 
@@ -26,6 +31,7 @@ REGISTER_COMPONENT(RectTransform);
 RectTransform::RectTransform() {
     _registryIndex = Registry().size();
     Registry().push_back(this);
+    Pending().push_back(this);
 }
 
 RectTransform::~RectTransform() {
@@ -34,12 +40,28 @@ RectTransform::~RectTransform() {
     all[_registryIndex] = all.back();
     all[_registryIndex]->_registryIndex = _registryIndex;
     all.pop_back();
+    if (_pending) {
+        auto& pending = Pending();
+        pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    }
 }
 
 const std::vector<RectTransform*>& RectTransform::All() { return Registry(); }
 
 void RectTransform::LayoutAll() {
     for (RectTransform* r : Registry()) r->ApplySelf();
+    for (RectTransform* r : Pending()) r->_pending = false;
+    Pending().clear();
+}
+
+void RectTransform::LayoutPending() {
+    auto& pending = Pending();
+    // Laying out may not create rectangles, but take the list first all the same.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i]->_pending = false;
+        pending[i]->ApplyLayout();
+    }
+    pending.clear();
 }
 
 vec2 RectTransform::size() const {
@@ -72,6 +94,15 @@ void RectTransform::ApplySelf() {
     _applying = true;
     SetLocalPosition(desired);
     _applying = false;
+}
+
+void RectTransform::LayoutSubtreeNow() {
+    if (_pending) {
+        _pending = false;
+        auto& pending = Pending();
+        pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    }
+    ApplyLayout();
 }
 
 void RectTransform::ApplyLayout() {
@@ -149,6 +180,9 @@ bool RectTransform::ContainsScreenPoint(vec2 screenPoint) const {
 
 void RectTransform::CopyPlacementFrom(const Transform& other) {
     if (const auto* o = dynamic_cast<const RectTransform*>(&other)) {
+        // A template loaded this frame may not have had its layout pass: give it one, so the
+        // copy's local position matches the copied layout.
+        if (o->_pending) const_cast<RectTransform*>(o)->LayoutSubtreeNow();
         _anchorMin = o->_anchorMin;
         _anchorMax = o->_anchorMax;
         _pivot = o->_pivot;

@@ -49,9 +49,13 @@ public:
 
     // Recomputes the local position from the layout, for this rectangle and every one below it.
     void ApplyLayout();
-    // Every rectangle alive (the layout pass walks these).
+    // Every rectangle alive.
     static const std::vector<RectTransform*>& All();
-    // Lays out every rectangle alive (values set by content files included).
+    // Lays out the rectangles made since the last pass (and what lies below them): setters lay
+    // out at once, so only values written straight into new rectangles (by the loader or
+    // Instantiate) wait for this pass.
+    static void LayoutPending();
+    // Lays out every rectangle alive.
     static void LayoutAll();
 
     void CopyPlacementFrom(const Transform& other) override;
@@ -62,6 +66,7 @@ protected:
 private:
     vec2 AnchorReference() const;  // in the parent's local space
     void ApplySelf();
+    void LayoutSubtreeNow();
 
     vec2 _anchorMin{0.5f, 0.5f};
     vec2 _anchorMax{0.5f, 0.5f};
@@ -72,6 +77,7 @@ private:
     vec3 _lastLocal{0.0f};  // the local position the layout last produced or saw
     bool _applying = false;
     std::size_t _registryIndex = 0;
+    bool _pending = true;
 };
 
 }  // namespace engine

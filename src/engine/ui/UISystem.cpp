@@ -15,14 +15,17 @@ UISystem& UISystem::Get() {
 }
 
 void UISystem::Layout() {
-    for (Canvas* c : Canvas::ActiveCanvasesInDrawOrder()) c->FitToScreen();
-    RectTransform::LayoutAll();
+    // Runs every frame, also headless: no allocation, and only new rectangles are laid out.
+    for (Canvas* c : Canvas::AllEnabled()) c->FitToScreen();
+    RectTransform::LayoutPending();
 }
 
 void UISystem::Draw(DrawList2D& list) {
     list.Clear();
     for (Selectable* s : Selectable::AllEnabled()) s->UpdateTint();
-    for (Graphic* g : EventSystem::GraphicsInDrawOrder()) g->Populate(list);
+    static std::vector<Graphic*> graphics;  // kept between frames: no allocation once grown
+    EventSystem::GraphicsInDrawOrder(graphics);
+    for (Graphic* g : graphics) g->Populate(list);
 }
 
 void UISystem::AfterUpdate() {
