@@ -136,6 +136,27 @@ TEST_F(QueryTest, RaycastAllReturnsEveryHitNearestFirstWithItsOwnCollider) {
     EXPECT_EQ(nearest.collider->gameObject()->name, "near");
 }
 
+TEST_F(QueryTest, RayStartingInsideAColliderDoesNotHitIt) {
+    for (Kind kind : {Kind::Box, Kind::Sphere, Kind::Capsule, Kind::Mesh}) {
+        World::Get().Clear();
+        AddShape(GameObject::Create("around"), kind);
+        Box("below", {0, -5, 0}, {4, 1, 4});
+        const auto hits = Physics::RaycastAll({0, 0, 0}, {0, -1, 0}, 10.0f);
+        ASSERT_EQ(hits.size(), 1u) << int(kind);
+        EXPECT_EQ(hits[0].collider->gameObject()->name, "below");
+    }
+}
+
+TEST_F(QueryTest, SphereWhollyInsideAColliderTouchesIt) {
+    for (Kind kind : {Kind::Box, Kind::Sphere, Kind::Capsule, Kind::Mesh}) {
+        World::Get().Clear();
+        auto* zone = GameObject::Create("zone");
+        zone->transform()->SetLocalScale({20, 20, 20});
+        AddShape(zone, kind)->isTrigger = true;
+        EXPECT_EQ(Physics::OverlapSphere({0.5f, 0.5f, 0}, 0.5f).size(), 1u) << int(kind);
+    }
+}
+
 TEST_F(QueryTest, OverlapSphereFindsEachColliderOnceInWorldOrder) {
     std::vector<Collider*> made;
     for (int i = 0; i < 5; ++i) made.push_back(Box("piece", {float(i) * 0.5f, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>());
