@@ -703,6 +703,10 @@ public:
         return nullptr;
     }
 
+    static bool InMask(const Collider* c, unsigned mask) {
+        return (mask >> std::clamp(c->gameObject()->layer, 0, 31)) & 1u;
+    }
+
     static std::uint64_t SeqOf(const Collider* c) { return c->_entry ? c->_entry->seq : ~0ull; }
 
     std::vector<Collider*> OverlapSphere(vec3 centre, float radius, int mask) {
@@ -725,7 +729,9 @@ public:
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (!o || o == probe) return false;
-                if (o->getUserIndex() == kKindBody && static_cast<const BodyEntry*>(o->getUserPointer())->children.empty()) return false;
+                // A body's colliders may sit on child objects with layers of their own: each hit
+                // is checked against its collider's layer.
+                if (o->getUserIndex() == kKindBody) return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
                 return (mask >> o->getUserIndex2()) & 1u;
             }
             btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -733,7 +739,7 @@ public:
                 if (cp.getDistance() > 1e-4f) return 0;
                 const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
                 if (Collider* c = self->ColliderOf(other->getCollisionObject(), other->m_index))
-                    if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+                    if (InMask(c, mask) && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
                 return 0;
             }
         } cb;
@@ -768,13 +774,15 @@ public:
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 if (!o) return false;
-                if (o->getUserIndex() == kKindBody && static_cast<const BodyEntry*>(o->getUserPointer())->children.empty()) return false;
+                // A body's colliders may sit on child objects with layers of their own: each hit
+                // is checked against its collider's layer.
+                if (o->getUserIndex() == kKindBody) return !static_cast<const BodyEntry*>(o->getUserPointer())->children.empty();
                 return (mask >> o->getUserIndex2()) & 1u;
             }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
                 const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
                 Collider* c = self->ColliderOf(r.m_collisionObject, r.m_collisionObject->getUserIndex() == kKindBody ? child : -1);
-                if (!c) return m_closestHitFraction;
+                if (!c || !InMask(c, mask)) return m_closestHitFraction;
                 RaycastHit hit;
                 hit.collider = c;
                 if (r.m_collisionObject->getUserIndex() == kKindBody)

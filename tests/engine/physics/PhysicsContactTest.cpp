@@ -135,6 +135,10 @@ TEST_F(ContactTest, CollidersOnChildObjectsArePartOfTheBody) {
     EXPECT_EQ(hits[0].collider, part->GetComponent<BoxCollider>());
     EXPECT_EQ(hits[0].rigidbody, rb);
     EXPECT_EQ(part->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    // Queries go by the collider's own layer, not the body's.
+    part->layer = LayerMask::NameToLayer("Interactable");
+    EXPECT_TRUE(Physics::RaycastAll({0, 5, 0}, {0, -1, 0}, 10.0f, LayerMask::GetMask({"Default"})).empty());
+    EXPECT_EQ(Physics::OverlapSphere({0, 0.5f, 0}, 0.2f, LayerMask::GetMask({"Interactable"})).size(), 1u);
     // Detached, the part becomes a static collider and the body falls through where it was.
     part->transform()->SetParent(nullptr);
     Steps(30);
