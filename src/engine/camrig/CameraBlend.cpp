@@ -25,6 +25,28 @@ CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float 
     o.position = a.position + (b.position - a.position) * t;
     o.rotation = glm::slerp(a.rotation, glm::dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation, t);
     o.fieldOfView = a.fieldOfView + (b.fieldOfView - a.fieldOfView) * t;
+    if (a.hasLookAt && b.hasLookAt) {
+        o.hasLookAt = true;
+        o.lookAtPoint = a.lookAtPoint + (b.lookAtPoint - a.lookAtPoint) * t;
+        // Swing round the subject instead of cutting through it: blend each camera's offset from
+        // its target as heading (the short way round), horizontal distance and height.
+        const vec3 oa = a.position - a.lookAtPoint;
+        const vec3 ob = b.position - b.lookAtPoint;
+        const float ra = std::sqrt(oa.x * oa.x + oa.z * oa.z);
+        const float rb = std::sqrt(ob.x * ob.x + ob.z * ob.z);
+        if (ra > 1e-4f && rb > 1e-4f) {
+            const float ya = std::atan2(oa.x, oa.z);
+            float turn = std::atan2(ob.x, ob.z) - ya;
+            turn = std::remainder(turn, 6.28318530718f);
+            const float yaw = ya + turn * t;
+            const float r = ra + (rb - ra) * t;
+            o.position = o.lookAtPoint + vec3(std::sin(yaw) * r, oa.y + (ob.y - oa.y) * t, std::cos(yaw) * r);
+        }
+        const vec3 dir = o.lookAtPoint - o.position;
+        // Straight up or down there is no heading to keep; the slerped rotation stands.
+        if (glm::length(dir) > 1e-5f && std::fabs(glm::normalize(dir).y) < 0.999f)
+            o.rotation = glm::quatLookAtLH(glm::normalize(dir), vec3(0, 1, 0));
+    }
     return o;
 }
 

@@ -31,6 +31,10 @@ struct CameraState {
     vec3 position{0.0f};
     quat rotation{1, 0, 0, 0};
     float fieldOfView = 60.0f;
+    // Where the camera aims, when it aims at a target. A blend between two aiming cameras swings
+    // round the blended point and aims at it, so the subject stays framed all through the blend.
+    bool hasLookAt = false;
+    vec3 lookAtPoint{0.0f};
 
     static CameraState Lerp(const CameraState& a, const CameraState& b, float t);
 };

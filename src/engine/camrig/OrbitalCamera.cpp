@@ -47,6 +47,8 @@ void OrbitalCamera::UpdateCameraState(float deltaTime) {
     _state.position = t->position();
     _state.rotation = t->rotation();
     _state.fieldOfView = lens.fieldOfView;
+    _state.hasLookAt = aimAt != nullptr;
+    if (aimAt) _state.lookAtPoint = aimAt->position();
     _snap = false;
 }
 

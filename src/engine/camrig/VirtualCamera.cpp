@@ -84,6 +84,8 @@ void VirtualCamera::Aim(float deltaTime) {
     _state.position = t->position();
     _state.rotation = t->rotation();
     _state.fieldOfView = lens.fieldOfView;
+    _state.hasLookAt = target != nullptr;
+    if (target) _state.lookAtPoint = target->position();
 }
 
 void VirtualCamera::UpdateCameraState(float deltaTime) {

@@ -93,6 +93,26 @@ TEST_F(CameraBrainTest, InterruptedBlendStartsFromWhatIsOnScreen) {
     EXPECT_EQ(main.brain->activeVirtualCamera(), a);
 }
 
+TEST_F(CameraBrainTest, BlendBetweenAimingCamerasKeepsTheSubjectFramed) {
+    MainCamera main;
+    main.brain->defaultBlend = {CameraBlendStyle::EaseInOut, 1.0f};
+    GameObject* rider = GameObject::Create("Rider");
+    rider->transform()->SetPosition({0, 1, 0});
+    // From one side of the rider to the other: a straight line would pass through the rider.
+    VirtualCamera* left = StillCamera("Left", {-6, 2, 1}, 10);
+    VirtualCamera* right = StillCamera("Right", {6, 3, 0}, 1);
+    left->lookAt = right->lookAt = rider->transform();
+    main.brain->ManualUpdate(0.0f);
+    right->priority = 20;
+    for (int i = 0; i < 60; ++i) {
+        main.brain->ManualUpdate(1.0f / 60.0f);
+        const vec3 toRider = vec3(0, 1, 0) - main.position();
+        ASSERT_GT(glm::dot(main.go->transform()->forward(), glm::normalize(toRider)), 0.9999f) << "frame " << i;
+        ASSERT_GT(glm::length(toRider), 5.9f) << "frame " << i;
+    }
+    EXPECT_NEAR(glm::distance(main.position(), vec3(6, 3, 0)), 0.0f, 1e-4f);
+}
+
 TEST_F(CameraBrainTest, FollowKeepsTheOffsetWithDampingAndLooksAtTheTarget) {
     MainCamera main;
     GameObject* rider = GameObject::Create("Rider");
