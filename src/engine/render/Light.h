@@ -17,10 +17,10 @@ public:
     static void Describe(Schema<Light>& s);
 
     LightType type = LightType::Directional;
-    Color color{1.0f, 0.97f, 0.9f, 1.0f};
-    float intensity = 1.0f;
-    Color ambientColor{0.62f, 0.70f, 0.85f, 1.0f};        // from the sky (faces pointing up)
-    Color ambientGroundColor{0.45f, 0.45f, 0.52f, 1.0f};  // from the snow (faces pointing down)
+    Color color{1.0f, 0.95f, 0.86f, 1.0f};
+    float intensity = 0.62f;
+    Color ambientColor{0.56f, 0.64f, 0.80f, 1.0f};        // from the sky (faces pointing up)
+    Color ambientGroundColor{0.44f, 0.46f, 0.58f, 1.0f};  // from the snow (faces pointing down)
 
     static Light* main();
     void OnEnable() override;
@@ -33,9 +33,9 @@ public:
     static void Describe(Schema<RenderSettings>& s);
 
     bool fog = true;
-    Color fogColor{0.80f, 0.88f, 0.97f, 1.0f};
-    float fogStartDistance = 40.0f;
-    float fogEndDistance = 160.0f;
+    Color fogColor{0.87f, 0.93f, 1.0f, 1.0f};  // the sky's horizon
+    float fogStartDistance = 45.0f;
+    float fogEndDistance = 170.0f;
 
     static RenderSettings* current();
     void OnEnable() override;

@@ -110,27 +110,35 @@ float Hash(int x, int z, int seed) {
     return float(h & 0xffffff) / float(0xffffff);
 }
 
-float ValueNoise(float x, float z, int seed) {
+// Noise that repeats every `period` cells along z, so copies of a strip laid end to end meet cleanly.
+float StripNoise(float x, float z, int period, int seed) {
     const int xi = int(std::floor(x)), zi = int(std::floor(z));
     const float fx = x - float(xi), fz = z - float(zi);
     const float sx = fx * fx * (3 - 2 * fx), sz = fz * fz * (3 - 2 * fz);
-    const float a = Hash(xi, zi, seed), b = Hash(xi + 1, zi, seed);
-    const float c = Hash(xi, zi + 1, seed), d = Hash(xi + 1, zi + 1, seed);
-    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sz;
+    auto wrap = [period](int v) { return ((v % period) + period) % period; };
+    const float a = Hash(xi, wrap(zi), seed), b = Hash(xi + 1, wrap(zi), seed);
+    const float c = Hash(xi, wrap(zi + 1), seed), d = Hash(xi + 1, wrap(zi + 1), seed);
+    const float near = a + (b - a) * sx, far = c + (d - c) * sx;
+    return near + (far - near) * sz;
 }
 
 void Grid(Builder& b, const MeshPart& p, bool noise) {
     b.upward = true;
     const int nx = std::max(1, p.segments), nz = std::max(1, p.rings);
+    const float halfX = std::max(0.001f, std::fabs(p.size.x) * 0.5f);
+    const int period = std::max(1, int(std::lround(std::fabs(p.size.z) * p.frequency)));
+    const float freqZ = float(period) / std::max(0.001f, std::fabs(p.size.z));
     auto at = [&](int i, int k) {
         const float x = (float(i) / float(nx) - 0.5f) * p.size.x, z = (float(k) / float(nz) - 0.5f) * p.size.z;
         float y = 0.0f;
         if (noise) {
-            // Two octaves, flattened towards the middle so that the riding line stays gentle.
-            const float n = ValueNoise(x * p.frequency, z * p.frequency, p.seed) * 0.7f +
-                            ValueNoise(x * p.frequency * 2.3f, z * p.frequency * 2.3f, p.seed + 7) * 0.3f;
-            const float edge = std::min(1.0f, std::fabs(x) / std::max(0.001f, p.size.x * 0.5f) * 1.6f);
-            y = (n - 0.5f) * 2.0f * p.amplitude * (0.25f + 0.75f * edge);
+            const float u = (x + halfX) * p.frequency, w = (z + p.size.z * 0.5f) * freqZ;
+            const float n = StripNoise(u, w, period, p.seed) * 0.7f + StripNoise(u * 2.0f, w * 2.0f, period * 2, p.seed + 7) * 0.3f;
+            // Gentle where the riding line runs, livelier towards the sides.
+            const float edge = std::min(1.0f, std::fabs(x) / halfX * 1.6f);
+            y = (n - 0.5f) * 2.0f * p.amplitude * (0.2f + 0.8f * edge);
+            const float side = std::max(0.0f, std::fabs(x) / halfX - 0.45f) / 0.55f;
+            y += p.bank * side * side;
         }
         return vec3(x, y, z);
     };
@@ -148,6 +156,12 @@ void Grid(Builder& b, const MeshPart& p, bool noise) {
         }
 }
 
+vec4 Gradient(const std::vector<Color>& stops, float f) {
+    const float scaled = std::clamp(f, 0.0f, 1.0f) * float(stops.size() - 1);
+    const std::size_t i = std::min(stops.size() - 2, std::size_t(scaled));
+    return glm::mix(stops[i].ToVec4(), stops[i + 1].ToVec4(), scaled - float(i));
+}
+
 const char* kPrimitives = "one of box, sphere, cylinder, cone, capsule, wedge, plane, terrain";
 
 }  // namespace
@@ -162,6 +176,7 @@ void MeshPart::Describe(Schema<MeshPart>& s) {
     s.Field("rings", &MeshPart::rings);
     s.Field("amplitude", &MeshPart::amplitude);
     s.Field("frequency", &MeshPart::frequency);
+    s.Field("bank", &MeshPart::bank);
     s.Field("seed", &MeshPart::seed);
     s.Field("variation", &MeshPart::variation);
     s.Field("inverted", &MeshPart::inverted);
@@ -212,7 +227,7 @@ void Mesh::AddPart(const MeshPart& p) {
             vec4 col = p.color.ToVec4();
             if (p.gradient.size() >= 2) {
                 const float f = std::clamp((lv->y - local.min.y) / span, 0.0f, 1.0f);
-                col = glm::mix(p.gradient.front().ToVec4(), p.gradient.back().ToVec4(), f);
+                col = Gradient(p.gradient, f);
             }
             col = vec4(glm::clamp(vec3(col) * jitter, vec3(0.0f), vec3(1.0f)), col.a);
             vertices.push_back({vec3(m * vec4(*lv, 1)), n, col});
@@ -241,7 +256,7 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
             if (!(std::fabs(p.size[a]) > 0.0f) || !std::isfinite(p.size[a])) fail("size", "sizes other than 0", json{p.size.x, p.size.y, p.size.z});
         if (p.segments < 1 || p.segments > 512) fail("segments", "a whole number from 1 to 512", p.segments);
         if (p.rings < 1 || p.rings > 512) fail("rings", "a whole number from 1 to 512", p.rings);
-        if (!p.gradient.empty() && p.gradient.size() != 2) fail("gradient", "two colours (bottom, top)", json(p.gradient.size()));
+        if (p.gradient.size() == 1) fail("gradient", "two or more colours, bottom to top", json(p.gradient.size()));
         mesh->AddPart(p);
     }
     ctx.fieldPath.clear();

@@ -36,7 +36,8 @@ struct MeshPart {
     int segments = 8;         // round primitives: around; plane and terrain: along x
     int rings = 6;            // sphere and capsule: from pole to pole; terrain: along z
     float amplitude = 0.0f;   // terrain: height of the noise
-    float frequency = 0.1f;   // terrain: noise features per unit
+    float frequency = 0.1f;   // terrain: noise features per unit (the strip repeats seamlessly along z)
+    float bank = 0.0f;        // terrain: extra height towards the sides, a valley the track runs in
     int seed = 1;             // terrain noise and colour variation
     float variation = 0.0f;   // per-face brightness jitter (0 … 1), the hand-painted low-poly look
     bool inverted = false;    // faces point inwards (a sky dome)
@@ -44,7 +45,7 @@ struct MeshPart {
     vec3 rotation{0.0f};      // Euler degrees
     vec3 scale{1.0f};
     Color color = Color::White();
-    std::vector<Color> gradient;  // two colours: bottom to top of the part, instead of color
+    std::vector<Color> gradient;  // two or more colours spaced bottom to top of the part, instead of color
 
     static void Describe(Schema<MeshPart>& s);
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "RenderTestSupport.h"
 
 using namespace engine;
@@ -71,6 +73,14 @@ TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
     EXPECT_LE(m->bounds.max.y, 0.8f + 1e-4f);
     EXPECT_GE(m->bounds.min.y, -0.8f - 1e-4f);
     for (std::size_t t = 0; t < m->triangleCount(); ++t) ASSERT_GT(FaceNormal(*m, t).y, 0.0f);
+    // Strips laid end to end meet without a step: the far edge repeats the near edge.
+    std::map<int, float> nearEdge, farEdge;
+    for (const auto& v : m->vertices) {
+        if (v.position.z < -29.99f) nearEdge[int(std::lround(v.position.x * 100))] = v.position.y;
+        if (v.position.z > 29.99f) farEdge[int(std::lround(v.position.x * 100))] = v.position.y;
+    }
+    ASSERT_EQ(nearEdge.size(), 11u);
+    for (const auto& [x, y] : nearEdge) EXPECT_NEAR(farEdge[x], y, 1e-4f) << "x " << x / 100.0f;
 }
 
 TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
