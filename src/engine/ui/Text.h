@@ -17,6 +17,9 @@ enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLe
 
 class Text : public Graphic {
 public:
+    // Labels catch no taps unless told to: a label or a score pop-up floating over a button must
+    // not take the button's press. Controls take their hits on their images.
+    Text() { raycastTarget = false; }
     static void Describe(Schema<Text>& s);
 
     std::string text;

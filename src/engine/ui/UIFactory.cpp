@@ -75,6 +75,8 @@ Slider* CreateSlider(const std::string& name, Transform* parent) {
 Toggle* CreateToggle(const std::string& name, Transform* parent, const std::string& label) {
     GameObject* root = CreateElement(name, parent);
     Place(root, vec2(0.5f), vec2(0.5f), vec2(0.0f), vec2(420, 80));
+    // An invisible image over the whole toggle: the label is part of what can be tapped.
+    root->AddComponent<Image>()->color = Color(0, 0, 0, 0);
     Image* box = CreateImage("Background", root->transform(), Color::White());
     Place(box->gameObject(), vec2(0, 0.5f), vec2(0, 0.5f), vec2(40, 0), vec2(64, 64));
     Image* check = CreateImage("Checkmark", box->transform(), Color(0.1f, 0.6f, 0.2f, 1.0f));

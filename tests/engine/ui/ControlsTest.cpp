@@ -111,7 +111,7 @@ TEST_F(ControlsTest, TopMostRaycastTargetTakesThePress) {
     Tap(p);
     EXPECT_EQ(overClicks, 1);
     EXPECT_EQ(underClicks, 0);
-    // The label on the button is no raycast target; its press goes to the button anyway.
+    // A label that does catch taps hands its press to the button it sits on.
     over->GetComponentInChildren<Text>()->raycastTarget = true;
     Tap(p);
     EXPECT_EQ(overClicks, 2);

@@ -103,3 +103,29 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheirScreenSizeIntoTheAtlas) {
     const float height = list.vertices[2].position.y - list.vertices[0].position.y;
     EXPECT_NEAR(height, 40.0f * 0.5f * 0.73f, 3.0f);
 }
+
+TEST_F(TextTest, AnyInputLaysOutAndDrawsWithoutFault) {
+    // Random bytes, markup fragments and extreme sizes: whatever content or a translation holds.
+    std::uint32_t seed = 12345;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    const char* pieces[] = {"<size=", "<color=", "</size>", "</color>", "%>", ">", "<", "#FF00FF", "red", "\n", " ", "ü", "\xff", "\xe2\x82", "999999", "0%"};
+    Text* t = MakeLabel("", vec2(300, 200), TextAlignment::Center);
+    DrawList2D list;
+    for (int round = 0; round < 300; ++round) {
+        std::string s;
+        const int parts = int(next() % 24);
+        for (int i = 0; i < parts; ++i) {
+            if (next() % 3 == 0) s.push_back(char(next() & 0xFF));
+            else s += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        }
+        t->text = s;
+        t->fontSize = float(next() % 400) - 50.0f;
+        t->wrap = next() % 2 == 0;
+        UI::Rect(t->gameObject())->SetSizeDelta(vec2(float(next() % 600) - 100.0f, 200));
+        t->maxVisibleCharacters = int(next() % 40) - 5;
+        list.Clear();
+        t->Populate(list);
+        EXPECT_GE(t->characterCount(), 0);
+        EXPECT_EQ(list.indices.size() % 6, 0u);
+    }
+}
