@@ -102,3 +102,51 @@ TEST_F(SceneDataTest, TheControlsFixtureBuildsEveryControl) {
     EXPECT_TRUE(sawAtlas);
     for (const auto& e : Log::Captured()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
 }
+
+TEST_F(SceneDataTest, BrokenRectFieldsAndBindingArgumentsNameTheFileAndField) {
+    const json badAnchor = json::parse(R"({"name": "Panel",
+        "transform": {"type": "RectTransform", "fields": {"anchorMin": "left"}}})");
+    try {
+        SceneBuild build(badAnchor, "templates/BadPanel.json", nullptr);
+        while (!build.Step(10)) {}
+        FAIL() << "a broken field must stop the build";
+    } catch (const ContentError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("templates/BadPanel.json"), std::string::npos) << m;
+        EXPECT_NE(m.find("anchorMin"), std::string::npos) << m;
+    }
+    const json badArgument = json::parse(R"({"name": "B",
+        "components": [{"type": "Button", "fields": {"onClick": [{"method": "Plain", "argument": [1, 2]}]}}]})");
+    try {
+        SceneBuild build(badArgument, "templates/BadButton.json", nullptr);
+        while (!build.Step(10)) {}
+        FAIL() << "a list is no argument";
+    } catch (const ContentError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("templates/BadButton.json"), std::string::npos) << m;
+        EXPECT_NE(m.find("argument"), std::string::npos) << m;
+        EXPECT_NE(m.find("an int, float, string or bool argument"), std::string::npos) << m;
+    }
+}
+
+TEST_F(SceneDataTest, DrawOrderIsHierarchyOrderAndCanvasesSortByOrder) {
+    Canvas* back = UI::CreateCanvas("Back");
+    Canvas* front = UI::CreateCanvas("Front");
+    back->sortingOrder = 5;
+    front->sortingOrder = 1;  // draws first despite coming second
+    Image* a = UI::CreateImage("A", back->transform(), Color(1, 0, 0, 1));
+    Image* b = UI::CreateImage("B", a->transform(), Color(0, 1, 0, 1));
+    Image* c = UI::CreateImage("C", back->transform(), Color(0, 0, 1, 1));
+    Image* d = UI::CreateImage("D", front->transform(), Color(1, 1, 0, 1));
+    // A canvas made on a plain object gets its rectangle.
+    GameObject* plain = GameObject::Create("Plain");
+    plain->AddComponent<Canvas>();
+    EXPECT_NE(dynamic_cast<RectTransform*>(plain->transform()), nullptr);
+    Frames(1);
+    DrawList2D list;
+    UISystem::Get().Draw(list);
+    ASSERT_EQ(list.vertices.size(), 16u);
+    const vec4 order[] = {d->color.ToVec4(), a->color.ToVec4(), b->color.ToVec4(), c->color.ToVec4()};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.vertices[std::size_t(i) * 4].color, order[i]) << i;
+    EXPECT_EQ(EventSystem::RaycastTop(vec2(540, 960)), c);
+}
