@@ -71,7 +71,11 @@ TEST(CommandLine, BrokenContentExitsWithOneMessage) {
     std::ofstream(dir / "scenes/Bad.json") << R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]}]})";
     const ProgramRun r = Powderdash("--headless --frames 5 --data-dir " + (dir / "data").string() + " --content " + dir.string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "powderdash: content/scenes/Bad.json: object \"Cam\", component \"Camera\", field \"fieldOfView\": expected a number, got \"wide\"\n");
+    // Services may warn about what the folder lacks; the error itself is one line of its own.
+    const std::string message = "powderdash: content/scenes/Bad.json: object \"Cam\", component \"Camera\", field \"fieldOfView\": expected a number, got \"wide\"\n";
+    ASSERT_GE(r.err.size(), message.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << r.err;
+    EXPECT_EQ(r.err.find("powderdash:"), r.err.rfind("powderdash:")) << "exactly one error message";
 
     std::ofstream(dir / "scenes.json") << R"({"scenes": ["Bad"])";
     const ProgramRun truncated = Powderdash("--headless --frames 5 --data-dir " + (dir / "data").string() + " --content " + dir.string());
