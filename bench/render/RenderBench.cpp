@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Showcase.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -23,7 +24,8 @@ namespace {
 struct Gpu {
     std::unique_ptr<OffscreenBackend> backend = std::make_unique<OffscreenBackend>();
     bool ok = false;
-    Gpu(int w, int h) {
+    Gpu(int w, int h, int samples = 4) {
+        backend->samples = samples;
         PlatformConfig c;
         c.width = w;
         c.height = h;
@@ -35,6 +37,7 @@ struct Gpu {
     }
     ~Gpu() {
         World::Get().Clear();
+        Assets::Clear();
         RenderSystem::Get().SetBackend(nullptr);
         backend->Shutdown();
     }
@@ -42,12 +45,14 @@ struct Gpu {
 
 void Start() {
     World::Get().Clear();
+    Assets::Clear();  // cached templates pointed into the world just cleared
     Time::Reset();
     World::Get().AddSystem(&RenderSystem::Get());
 }
 
+// Argument: multisampling of the frame (4 as screenshots use, 0 as a phone would start with).
 void BM_Frame500Objects1080x1920(benchmark::State& state) {
-    Gpu gpu(1080, 1920);
+    Gpu gpu(1080, 1920, int(state.range(0)));
     if (!gpu.ok) {
         state.SkipWithError(("no offscreen GL: " + gpu.backend->error()).c_str());
         return;
@@ -68,7 +73,7 @@ void BM_Frame500Objects1080x1920(benchmark::State& state) {
     state.counters["drawCalls"] = double(RenderSystem::Get().drawCalls());
     state.counters["visible"] = double(RenderSystem::Get().visibleCount());
 }
-BENCHMARK(BM_Frame500Objects1080x1920)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Frame500Objects1080x1920)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RenderPhaseHeadless500Objects(benchmark::State& state) {
     Start();
@@ -84,6 +89,7 @@ void BM_RenderPhaseHeadless500Objects(benchmark::State& state) {
     }
     state.counters["visible"] = double(RenderSystem::Get().visibleCount());
     World::Get().Clear();
+    Assets::Clear();
 }
 BENCHMARK(BM_RenderPhaseHeadless500Objects)->Unit(benchmark::kMicrosecond);
 
@@ -105,6 +111,12 @@ int Showcase(const std::string& path, int w, int h, float at, const float* pose)
         World::Get().Frame(1.0 / 60.0);
     }
     const bool ok = gpu.backend->SaveScreenshot(path);
+    std::size_t vertices = 0;
+    for (const auto& b : RenderSystem::Get().lastQueue().opaque) {
+        vertices += b.mesh->vertices.size() * b.instanceCount;
+        if (std::getenv("PD_SHOWCASE_VERBOSE")) std::printf("  %s: %zu x %u\n", b.mesh->path.c_str(), b.mesh->vertices.size(), b.instanceCount);
+    }
+    std::printf("main camera: %zu vertices in %zu opaque batches\n", vertices, RenderSystem::Get().lastQueue().opaque.size());
     std::printf("%s: %d objects, %d draw calls, %zu visible\n", path.c_str(), scene.objects, RenderSystem::Get().drawCalls(),
                 RenderSystem::Get().visibleCount());
     return ok ? 0 : 1;

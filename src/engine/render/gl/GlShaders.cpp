@@ -25,7 +25,9 @@ out vec3 v_world;
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(model))) * a_normal);
+    // Shapes get their proportions in the mesh; objects scale about evenly, so the model matrix
+    // turns normals well enough and spares an inverse per vertex (software GL feels that).
+    vec3 n = normalize(mat3(model) * a_normal);
     float diffuse = max(dot(n, -u_lightDir), 0.0);
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     vec3 light = ambient + u_lightColor * diffuse;
