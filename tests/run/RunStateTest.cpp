@@ -1,5 +1,7 @@
 #include "run/GameScenario.h"
 
+#include <fstream>
+
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
 #include "engine/audio/AudioClip.h"
@@ -116,6 +118,19 @@ TEST_F(RunState, LeavingTheLevelClearsTheRunAndWritesTheCoinsBack) {
     Frames(1);
     EXPECT_EQ(Game::CoinsCollected, 45);
     EXPECT_EQ(Game::instance->gameObject()->scene()->name(), "Level2") << "the new scene's Game takes over";
+}
+
+TEST_F(RunState, TheFirstFrameReportsTheGameStartWithTheLevelNumber) {
+    SettingsStore::SetInt("LevelsCompleted", 4);
+    Load("Level");
+    Frames(2);
+    EXPECT_EQ(Game::instance->currentLevel, 5);
+    std::ifstream in(dataDir / "analytics.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "the report reached the analytics service";
+    const json report = json::parse(line);
+    EXPECT_EQ(report["event"], "game_started");
+    EXPECT_EQ(report["level"], 5);
 }
 
 TEST_F(RunState, TheTraceCarriesTheRunState) {
