@@ -161,6 +161,17 @@ void RectTransform::GetWorldCorners(vec3 out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = vec3(m * vec4(local[i], 0.0f, 1.0f));
 }
 
+Rect RectTransform::worldRect() const {
+    vec3 k[4];
+    GetWorldCorners(k);
+    vec2 lo(k[0]), hi(k[0]);
+    for (const vec3& c : k) {
+        lo = glm::min(lo, vec2(c));
+        hi = glm::max(hi, vec2(c));
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 bool RectTransform::ScreenPointToLocal(vec2 screenPoint, vec2& local) const {
     const mat4& m = localToWorldMatrix();
     // The rectangle lies in its local z = 0 plane; solve the 2D part of the mapping.

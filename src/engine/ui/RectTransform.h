@@ -42,6 +42,8 @@ public:
     // Corners in world space (screen pixels under a screen canvas): bottom-left, bottom-right,
     // top-right, top-left.
     void GetWorldCorners(vec3 out[4]) const;
+    // The screen-space bounds of the world corners (for overlap tests between elements).
+    Rect worldRect() const;
     // Whether a screen point lies inside the rectangle (as transformed: scale, rotation).
     bool ContainsScreenPoint(vec2 screenPoint) const;
     // A screen point in the rectangle's local space (relative to the pivot); false if degenerate.

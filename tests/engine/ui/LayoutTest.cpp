@@ -136,6 +136,7 @@ TEST_F(LayoutTest, InstantiateCopiesRectFieldsAndHitTestingFollowsScale) {
     EXPECT_EQ(r->pivot(), vec2(0));
     ExpectNear(r->position(), vec2(200, 300), "the copy sits where the original does");
 
+    EXPECT_EQ(r->worldRect(), (Rect{200, 300, 100, 50}));
     EXPECT_TRUE(r->ContainsScreenPoint(vec2(250, 320)));
     EXPECT_FALSE(r->ContainsScreenPoint(vec2(310, 320)));
     r->SetLocalScale(vec3(0.5f));
