@@ -97,19 +97,20 @@ bool Animator::EnsureController() {
 }
 
 const AnimatorParameter* Animator::Param(const std::string& name, AnimatorParameterType type, int* index) {
-    const std::string owner = gameObject() ? gameObject()->name : std::string();
+    // The game sets parameters every frame: the found path builds no strings.
+    auto owner = [this] { return gameObject() ? gameObject()->name : std::string(); };
     if (!EnsureController()) {
-        WarnOnce("\x01no-controller", "Animator on '" + owner + "' has no controller; parameter '" + name + "' ignored.");
+        WarnOnce("\x01no-controller", "Animator on '" + owner() + "' has no controller; parameter '" + name + "' ignored.");
         return nullptr;
     }
     const int i = _bound->FindParameter(name);
     if (i < 0) {
-        WarnOnce(name, "Animator on '" + owner + "': parameter '" + name + "' does not exist.");
+        WarnOnce(name, "Animator on '" + owner() + "': parameter '" + name + "' does not exist.");
         return nullptr;
     }
     const AnimatorParameter& p = _bound->parameters[static_cast<std::size_t>(i)];
     if (p.type != type) {
-        WarnOnce(name, "Animator on '" + owner + "': parameter '" + name + "' is a " + ParameterTypeName(p.type) +
+        WarnOnce(name, "Animator on '" + owner() + "': parameter '" + name + "' is a " + ParameterTypeName(p.type) +
                            ", not a " + ParameterTypeName(type) + ".");
         return nullptr;
     }

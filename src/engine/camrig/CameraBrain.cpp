@@ -48,9 +48,9 @@ VirtualCamera* CameraBrain::ChooseLiveCamera() {
 }
 
 void CameraBrain::UpdateVirtualCameras(float deltaTime) {
-    // A camera's update cannot enable or disable others, but copy anyway: game hooks might.
-    const auto cameras = VirtualCamera::allCameras();
-    for (VirtualCamera* c : cameras) c->UpdateCameraState(deltaTime);
+    // A camera's update enables or disables no camera, so the list stays put while it is walked.
+    const auto& cameras = VirtualCamera::allCameras();
+    for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i]->UpdateCameraState(deltaTime);
 }
 
 void CameraBrain::ManualUpdate(float deltaTime) {

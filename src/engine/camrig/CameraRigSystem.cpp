@@ -17,8 +17,11 @@ void CameraRigSystem::EnsureAdded() { World::Get().AddSystem(this); }
 void CameraRigSystem::AfterUpdate() {
     if (CameraBrain::allBrains().empty()) return;
     CameraBrain::UpdateVirtualCameras(Time::deltaTime);
-    const auto brains = CameraBrain::allBrains();
-    for (CameraBrain* b : brains) b->Resolve(b->ignoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime);
+    const auto& brains = CameraBrain::allBrains();
+    for (std::size_t i = 0; i < brains.size(); ++i) {
+        CameraBrain* b = brains[i];
+        b->Resolve(b->ignoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime);
+    }
 }
 
 // After the animation service (600), so a camera aimed at a joint sees this frame's pose.

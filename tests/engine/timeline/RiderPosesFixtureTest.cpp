@@ -9,7 +9,12 @@
 #include "app/App.h"
 #include "engine/anim/Animator.h"
 #include "engine/camrig/CameraBrain.h"
+#include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "engine/core/Trace.h"
 
 using namespace engine;
@@ -69,6 +74,26 @@ TEST(RiderPosesFixture, TheTimelineDrivesTheRiderAndTheCamerasFrameByFrame) {
         EXPECT_EQ(f["blending"], e.blending) << "frame " << e.frame;
     }
     std::filesystem::remove_all(dir);
+}
+
+// Every clip of the rider's controller finds all its joints on the real rider model.
+TEST(RiderModel, EveryStateOfTheControllerAnimatesTheModelsJoints) {
+    World::Get().Clear();
+    Assets::Clear();
+    Assets::SetContentRoot(PD_CONTENT_DIR);
+    SceneBuild::RegisterTemplateLoader();
+    Log::ClearCapture();
+    GameObject* model = Instantiate(Assets::Load<Template>("templates/models/Rider")->root());
+    auto* animator = model->AddComponent<Animator>();
+    animator->controller = Assets::Load<AnimatorController>("assets/anim/Rider.json");
+    for (const auto& state : animator->controller->states) {
+        animator->Play(state.name);
+        for (int i = 0; i < 30; ++i) animator->Evaluate(1.0f / 60.0f);
+    }
+    for (const auto& e : Log::Captured())
+        if (e.level != LogLevel::Info) ADD_FAILURE() << e.text;
+    World::Get().Clear();
+    Assets::Clear();
 }
 
 }  // namespace
