@@ -11,6 +11,7 @@
 #include "engine/camrig/CameraBrain.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Template.h"
@@ -81,6 +82,7 @@ TEST(RiderModel, EveryStateOfTheControllerAnimatesTheModelsJoints) {
     World::Get().Clear();
     Assets::Clear();
     Assets::SetContentRoot(PD_CONTENT_DIR);
+    LayerMask::LoadFromContent();
     SceneBuild::RegisterTemplateLoader();
     Log::ClearCapture();
     GameObject* model = Instantiate(Assets::Load<Template>("templates/models/Rider")->root());
