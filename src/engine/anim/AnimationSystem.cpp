@@ -10,8 +10,10 @@
 namespace engine {
 
 AnimationSystem& AnimationSystem::Get() {
-    static AnimationSystem system;
-    return system;
+    // Never destroyed: animators still alive in the world at exit unregister themselves after
+    // function statics made later than the world are gone.
+    static AnimationSystem* system = new AnimationSystem();
+    return *system;
 }
 
 void AnimationSystem::Add(Animator* animator) {

@@ -13,8 +13,9 @@ namespace engine {
 
 namespace {
 std::vector<CameraBrain*>& Brains() {
-    static std::vector<CameraBrain*> brains;
-    return brains;
+    // Never destroyed: brains still alive in the world at exit take themselves off it.
+    static auto* brains = new std::vector<CameraBrain*>();
+    return *brains;
 }
 }  // namespace
 

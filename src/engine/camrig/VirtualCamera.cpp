@@ -13,8 +13,9 @@ namespace engine {
 
 namespace {
 std::vector<VirtualCamera*>& Enabled() {
-    static std::vector<VirtualCamera*> cameras;
-    return cameras;
+    // Never destroyed: cameras still alive in the world at exit take themselves off it.
+    static auto* cameras = new std::vector<VirtualCamera*>();
+    return *cameras;
 }
 std::uint64_t nextActivation = 0;
 }  // namespace
