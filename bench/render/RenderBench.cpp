@@ -101,8 +101,8 @@ int Showcase(const std::string& path, int w, int h, float at, const float* pose)
     }
     Start();
     auto scene = showcase::Build(500);
-    for (int i = 0; i < 30; ++i) {
-        showcase::Follow(scene, at);
+    for (int i = 0; i < 60; ++i) {
+        showcase::Follow(scene, at - float(59 - i) * 10.0f / 60.0f);  // riding at 10 units per second
         if (pose) {
             scene.main->transform()->SetPosition({pose[0], pose[1], pose[2]});
             scene.main->transform()->SetEulerAngles({pose[3], pose[4], 0});

@@ -1,5 +1,7 @@
 #include "Showcase.h"
 
+#include <cmath>
+
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -72,10 +74,11 @@ Scene Build(int objects, unsigned seed) {
     for (int i = 0; i < strips; ++i) Place("SnowGround", {0, 0, float(i) * length});
     s.objects += strips;
 
-    Place("Rider", {0, 0, 6});
-    GameObject* trail = Place("SkiTrail", {0, 0.03f, 6});
-    (void)trail;
-    Place("SnowSpray", {0, 0.1f, 5.5f});
+    GameObject* rider = GameObject::Create("Player");
+    s.rider = rider->transform();
+    Place("Rider", {0, 0, 0})->transform()->SetParent(s.rider, false);
+    Place("SkiTrail", {0, 0.03f, 0})->transform()->SetParent(s.rider, false);
+    Place("SnowSpray", {0, 0.1f, -0.5f})->transform()->SetParent(s.rider, false);
     s.objects += 3;
 
     const char* pines[] = {"PineTree1", "PineTree2", "PineTree3"};
@@ -114,6 +117,9 @@ Scene Build(int objects, unsigned seed) {
 }
 
 void Follow(Scene& s, float z) {
+    // A gentle weave, so the ski trail curves.
+    s.rider->SetPosition({std::sin(z * 0.15f) * 1.5f, 0, z + 6.0f});
+    s.rider->SetEulerAngles({0, std::cos(z * 0.15f) * 12.0f, 0});
     Transform* t = s.main->transform();
     t->SetPosition({0, 4.2f, z + 6.0f - 6.5f});
     t->SetEulerAngles({14, 0, 0});

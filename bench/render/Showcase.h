@@ -8,6 +8,7 @@
 
 namespace engine {
 class Camera;
+class Transform;
 }
 
 namespace showcase {
@@ -15,6 +16,7 @@ namespace showcase {
 struct Scene {
     engine::Camera* main = nullptr;
     engine::Camera* sky = nullptr;
+    engine::Transform* rider = nullptr;  // rides along with the camera: its trail and spray show
     int objects = 0;  // renderer-carrying objects placed
 };
 

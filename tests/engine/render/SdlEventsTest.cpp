@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
 
 #include "engine/core/Application.h"
 #include "engine/platform/Input.h"
@@ -98,4 +105,25 @@ TEST(SdlEvents, BackKeysFocusAndQuit) {
     m.Apply(q);
     EXPECT_TRUE(m.quit);
     Input::Reset();
+}
+
+// The window platform end to end: SDL's own offscreen video driver stands in for a display.
+TEST(SdlWindow, DrawsTheFixtureAndTakesTheScreenshot) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string dir = ::testing::TempDir() + "pd_render_sdl";
+    std::filesystem::remove_all(dir);
+    const std::string png = dir + "/shot.png";
+    auto parsed = app::ParseCommandLine({"--content", PD_FIXTURES "/render", "--frames", "3", "--size", "90x160", "--data-dir",
+                                         dir + "/data", "--screenshot", "2:" + png});
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(app::RunApp(parsed.options), 0);
+    if (!std::filesystem::exists(png)) GTEST_SKIP() << "SDL could not open a GL window here (the run fell back to headless)";
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 90);
+    EXPECT_EQ(h, 160);
+    EXPECT_NEAR(data[2] / 255.0f, 0.9f, 0.05f);  // the sky camera's blue on the top row
+    EXPECT_NEAR(data[0] / 255.0f, 0.1f, 0.05f);
+    stbi_image_free(data);
 }

@@ -133,3 +133,34 @@ TEST(Camera, WorldToScreenAndBackAgree) {
     EXPECT_GT(flat->WorldToScreenPoint({1, 0, 10}).x, 270.0f);
     EXPECT_GT(flat->WorldToScreenPoint({0, 1, 10}).y, 480.0f);
 }
+
+namespace {
+struct PostRenderCamera : Camera {
+    std::vector<std::string>* log = nullptr;
+    void OnPostRender() override { log->push_back("post " + gameObject()->name); }
+    static void Describe(Schema<PostRenderCamera>& s) { s.Base<Camera>(); }
+};
+REGISTER_COMPONENT(PostRenderCamera);
+}  // namespace
+
+TEST(RenderPhase, CamerasFinishInDepthOrderAndTheOverlayIsClearedHeadless) {
+    FreshWorld();
+    std::vector<std::string> log;
+    auto make = [&](const char* name, float depth) {
+        auto* c = GameObject::Create(name)->AddComponent<PostRenderCamera>();
+        c->depth = depth;
+        c->log = &log;
+        return c;
+    };
+    make("Main", 0);
+    make("Sky", -1);
+    auto* off = make("Off", -5);
+    off->SetEnabled(false);
+    const auto token = Camera::endCameraRendering.Add([&](Camera* c) { log.push_back("end " + c->gameObject()->name); });
+    const vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    DrawList2D::Overlay().AddQuad(corners, corners, vec4(1), nullptr);
+    Frame();
+    Camera::endCameraRendering.Remove(token);
+    EXPECT_EQ(log, (std::vector<std::string>{"end Sky", "post Sky", "end Main", "post Main"}));
+    EXPECT_TRUE(DrawList2D::Overlay().commands.empty());
+}
