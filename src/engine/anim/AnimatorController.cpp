@@ -50,7 +50,13 @@ void CheckKeys(const json& o, std::initializer_list<const char*> allowed, LoadCo
     }
 }
 
-std::string Index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+std::string Index(std::size_t i) {
+    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
+    std::string s = "[";
+    s += std::to_string(i);
+    s += ']';
+    return s;
+}
 
 class Parser {
 public:

@@ -67,7 +67,13 @@ double Seconds(const json& j, LoadContext& ctx, bool positive) {
     return j.get<double>();
 }
 
-std::string Index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+std::string Index(std::size_t i) {
+    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
+    std::string s = "[";
+    s += std::to_string(i);
+    s += ']';
+    return s;
+}
 
 }  // namespace
 
