@@ -73,8 +73,14 @@ void UserInterfaceManager::OnDestroy() {
 
 void UserInterfaceManager::Update() {
     const Game* game = Game::instance.Get();
-    if (distanceTravelledText) distanceTravelledText->SetText(ScoreText(Game::Score));
-    if (coinsCollectedText) coinsCollectedText->SetText(std::to_string(Game::CoinsCollected));
+    const long score = math::RoundHalfEven(Game::Score);
+    if (!_countersShown || score != _shownScore || Game::CoinsCollected != _shownCoins) {
+        if (distanceTravelledText) distanceTravelledText->SetText(ScoreText(Game::Score));
+        if (coinsCollectedText) coinsCollectedText->SetText(std::to_string(Game::CoinsCollected));
+        _shownScore = score;
+        _shownCoins = Game::CoinsCollected;
+        _countersShown = true;
+    }
     if (_gameOverScreen) _gameOverScreen->SetActive(Game::isGameOver);
     if (_winScreen) _winScreen->SetActive(Game::isWin);
     if (_pauseScreen) _pauseScreen->SetActive(game && game->isPaused());

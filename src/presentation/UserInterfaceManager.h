@@ -53,6 +53,10 @@ public:
 
 private:
     std::uint64_t _sliderToken = 0;
+    // The counters are rewritten only when what they show changes, so a steady frame builds no text.
+    long _shownScore = -1;
+    int _shownCoins = -1;
+    bool _countersShown = false;
 };
 
 }  // namespace game
