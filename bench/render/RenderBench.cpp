@@ -3,7 +3,10 @@
 // picture of the slope (add `--size=WxH`, `--at=Z`, `--camera=X,Y,Z,PITCH,YAW`).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,16 @@
 #include "engine/render/gl/GlRenderer.h"
 
 using namespace engine;
+
+// Counts heap allocations, so the benchmark can show what a steady frame allocates.
+static std::atomic<long> gAllocations{0};
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,6 +74,7 @@ void BM_Frame500Objects1080x1920(benchmark::State& state) {
     auto scene = showcase::Build(500);
     float z = 0.0f;
     for (int i = 0; i < 10; ++i) World::Get().Frame(1.0 / 60.0), gpu.backend->Present();  // warm the GPU buffers
+    const long before = gAllocations.load();
     for (auto _ : state) {
         z += 10.0f / 60.0f;
         if (z > 200.0f) z = 0.0f;
@@ -69,6 +83,7 @@ void BM_Frame500Objects1080x1920(benchmark::State& state) {
         gpu.backend->Present();  // waits for the drawing
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocsPerFrame"] = double(gAllocations.load() - before) / double(std::max<long>(1, long(state.iterations())));
     state.counters["objects"] = double(scene.objects);
     state.counters["drawCalls"] = double(RenderSystem::Get().drawCalls());
     state.counters["visible"] = double(RenderSystem::Get().visibleCount());
@@ -81,12 +96,15 @@ void BM_RenderPhaseHeadless500Objects(benchmark::State& state) {
     Screen::SetSize(1080, 1920);
     auto scene = showcase::Build(500);
     float z = 0.0f;
+    for (int i = 0; i < 120; ++i) showcase::Follow(scene, z += 10.0f / 60.0f), RenderSystem::Get().Render();
+    const long before = gAllocations.load();
     for (auto _ : state) {
         z += 10.0f / 60.0f;
         if (z > 200.0f) z = 0.0f;
         showcase::Follow(scene, z);
         RenderSystem::Get().Render();
     }
+    state.counters["allocsPerFrame"] = double(gAllocations.load() - before) / double(std::max<long>(1, long(state.iterations())));
     state.counters["visible"] = double(RenderSystem::Get().visibleCount());
     World::Get().Clear();
     Assets::Clear();

@@ -68,6 +68,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _opaqueItems.clear();
     _blendedItems.clear();
     _dynamic.clear();
+    _order.clear();
 
     for (Renderer* r : visible) {
         if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
@@ -108,8 +109,13 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         const Item& it = _blendedItems[i];
         _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, 0, 0, it.depth});
     }
-    std::stable_sort(_dynamic.begin(), _dynamic.end(), [](const DrawBatch& a, const DrawBatch& b) { return a.depth > b.depth; });
-    for (DrawBatch& b : _dynamic) {
+    // Furthest first; equal depths keep their order (std::stable_sort would allocate every frame).
+    for (std::size_t i = 0; i < _dynamic.size(); ++i) _order.push_back(i);
+    std::sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
+        return _dynamic[a].depth != _dynamic[b].depth ? _dynamic[a].depth > _dynamic[b].depth : a < b;
+    });
+    for (std::size_t index : _order) {
+        DrawBatch b = _dynamic[index];
         if (b.mesh) {
             const Item& it = _blendedItems[b.firstInstance];
             b.firstInstance = static_cast<std::uint32_t>(instances.size());

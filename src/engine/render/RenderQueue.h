@@ -82,6 +82,7 @@ private:
     std::vector<Item> _opaqueItems;
     std::vector<Item> _blendedItems;
     std::vector<DrawBatch> _dynamic;
+    std::vector<std::size_t> _order;
 };
 
 }  // namespace engine

@@ -35,7 +35,9 @@ void RenderSystem::UpdateVisibility() {
     _cameras.clear();
     for (Camera* c : Camera::allCameras())
         if (c->isActiveAndEnabled()) _cameras.push_back(c);
-    std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable like the order cameras were enabled in, and it never allocates.
+    for (std::size_t i = 1; i < _cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && _cameras[j]->depth < _cameras[j - 1]->depth; --j) std::swap(_cameras[j], _cameras[j - 1]);
     _frusta.clear();
     for (Camera* c : _cameras) _frusta.push_back(Frustum::FromMatrix(c->viewProjection()));
     if (_seenBy.size() < _cameras.size()) _seenBy.resize(_cameras.size());
