@@ -90,7 +90,9 @@ std::shared_ptr<PoseClip> PoseClip::FromJson(const json& doc, const std::string&
             ctx.Fail("the name or path of a child transform", c.contains("path") ? c["path"] : json());
         }
         curve.path = c["path"].get<std::string>();
-        const std::string prop = c.value("property", std::string("rotation"));
+        const std::string prop = !c.contains("property") ? std::string("rotation")
+                                 : c["property"].is_string() ? c["property"].get<std::string>()
+                                                             : std::string("?");
         if (prop == "position") curve.property = PoseProperty::Position;
         else if (prop == "rotation") curve.property = PoseProperty::Rotation;
         else if (prop == "scale") curve.property = PoseProperty::Scale;
