@@ -121,6 +121,9 @@ TEST_F(RunState, LeavingTheLevelClearsTheRunAndWritesTheCoinsBack) {
 }
 
 TEST_F(RunState, TheFirstFrameReportsTheGameStartWithTheLevelNumber) {
+#if !PD_GAME_HAS_ANALYTICS
+    GTEST_SKIP() << "this build has no analytics service";
+#endif
     SettingsStore::SetInt("LevelsCompleted", 4);
     Load("Level");
     Frames(2);
