@@ -41,6 +41,8 @@ TEST(Visual, FixtureShowsBoxFogAndSkyAndTheMaskHidesALayer) {
     LoadFixture(off);
     Frame();
     off.Read();
+    // Kept for people to look at (CI artifacts): the frame as drawn, and with the box's layer masked.
+    off.backend->SaveScreenshot(::testing::TempDir() + "pd_render_fixture.png");
     Camera* main = Camera::main();
     ASSERT_NE(main, nullptr);
     const vec3 box = main->WorldToScreenPoint({0, 1, 0});
@@ -54,6 +56,7 @@ TEST(Visual, FixtureShowsBoxFogAndSkyAndTheMaskHidesALayer) {
     main->cullingMask &= ~LayerMask::GetMask({"Obstacles"});
     Frame();
     off.Read();
+    off.backend->SaveScreenshot(::testing::TempDir() + "pd_render_fixture_masked.png");
     EXPECT_FALSE(Near(off.At(box.x, box.y), kRed, 0.3f)) << "the box's layer left the mask";
     EXPECT_TRUE(Near(off.At(box.x, box.y), vec3(0.4f, 0.8f, 0.4f), 0.1f)) << "ground behind the box shows";
     EXPECT_EQ(RenderSystem::Get().drawCalls(), 1);  // the ground alone
