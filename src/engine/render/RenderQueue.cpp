@@ -30,6 +30,7 @@ CameraView CameraView::Of(const Camera& camera, int width, int height) {
 
 FrameLighting FrameLighting::FromScene() {
     FrameLighting l;
+    l.lightDirection = glm::normalize(l.lightDirection);
     if (const Light* light = Light::main()) {
         l.lightDirection = glm::normalize(light->transform()->forward());
         l.lightColor = vec3(light->color.r, light->color.g, light->color.b) * light->intensity;

@@ -25,7 +25,7 @@ struct CameraView {
 };
 
 struct FrameLighting {
-    vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way the light travels
+    vec3 lightDirection{0.3f, -0.8f, 0.5f};  // the way the light travels (normalised by FromScene)
     vec3 lightColor{1.0f};
     vec3 ambientSky{0.6f, 0.68f, 0.8f};
     vec3 ambientGround{0.45f, 0.45f, 0.5f};
