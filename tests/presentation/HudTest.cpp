@@ -3,6 +3,8 @@
 #include "character/CharacterMaster.h"
 #include "character/EntityAnimator.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "presentation/NextCountdownElement.h"
@@ -61,6 +63,35 @@ TEST_F(Hud, PanelsFollowTheRunState) {
     Game::isGameOver = true;
     Frames(1);
     EXPECT_TRUE(Shown("GameOverPanel"));
+}
+
+TEST_F(Hud, ThePortraitFollowsTheStoredPlayerIdAndAnUnknownIdIsReported) {
+    SettingsStore::SetInt("PlayerID", 1);
+    Load("Level");
+    Frames(2);
+    ASSERT_TRUE(Manager()->_characterPortraitImage);
+    EXPECT_EQ(Manager()->_characterPortraitImage->sprite, Manager()->_characterPortraitSprites[1]);
+
+    SettingsStore::SetInt("PlayerID", 7);
+    Load("Level2");
+    Frames(2);
+    EXPECT_TRUE(Log::Contains("no portrait for PlayerID 7"));
+}
+
+TEST_F(Hud, TheTrickArrowFloatsAboveTheRampUntilHidden) {
+    StartLevel();
+    Frames(2);
+    GameObject* arrow = Manager()->_buttonPrompt.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(arrow->activeSelf());
+    const vec3 ramp(0.0f, 0.0f, 20.0f);
+    Manager()->MoveTrickArrow(ramp);
+    EXPECT_TRUE(arrow->activeSelf());
+    const vec3 screen = Camera::main()->WorldToScreenPoint(ramp);
+    EXPECT_NEAR(arrow->transform()->position().x, screen.x, 0.01f);
+    EXPECT_NEAR(arrow->transform()->position().y, screen.y + 175.0f, 0.01f);
+    Manager()->HideTrickArrow();
+    EXPECT_FALSE(arrow->activeSelf());
 }
 
 TEST_F(Hud, TheCountdownHandsOverLabelByLabelAndGoHidesItsTarget) {
