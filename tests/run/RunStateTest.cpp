@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "character/CharacterHealth.h"
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
 #include "engine/audio/AudioClip.h"
@@ -134,6 +135,26 @@ TEST_F(RunState, TheFirstFrameReportsTheGameStartWithTheLevelNumber) {
     const json report = json::parse(line);
     EXPECT_EQ(report["event"], "game_started");
     EXPECT_EQ(report["level"], 5);
+}
+
+TEST_F(RunState, ALevelWithoutTemplatesOrMoverReportsWhatIsMissingAndRunsOn) {
+    Load("Bare");
+    Frames(2);
+    Press({270, 480});
+    Release({270, 480});
+    Back();
+    Frames(5);
+    EXPECT_TRUE(Log::Contains("Game: no camera rig template is set"));
+    EXPECT_TRUE(Log::Contains("Game: no HUD template is set"));
+    EXPECT_TRUE(Log::Contains("Game: no LevelMover is set"));
+    EXPECT_TRUE(Log::Contains("no Rigidbody on the same object"));
+    ASSERT_TRUE(Game::instance);
+    EXPECT_TRUE(Game::instance->_player) << "the scene's own character is used";
+    EXPECT_EQ(Game::instance->GetLevelSpeed(), 0.0f);
+    Game::instance->_player->Health()->Hurt(true);  // no model to throw: reported, and the run still ends
+    EXPECT_TRUE(Game::isGameOver);
+    EXPECT_TRUE(Log::Contains("no _model to throw"));
+    Frames(3);
 }
 
 TEST_F(RunState, TheTraceCarriesTheRunState) {
