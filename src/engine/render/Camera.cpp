@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>();  // never destroyed, as objects may outlive statics at exit
+    return *cameras;
 }
 }  // namespace
 

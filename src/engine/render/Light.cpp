@@ -12,8 +12,8 @@ namespace engine {
 namespace {
 template <typename T>
 std::vector<T*>& Enabled() {
-    static std::vector<T*> list;
-    return list;
+    static auto* list = new std::vector<T*>();  // never destroyed, as objects may outlive statics at exit
+    return *list;
 }
 template <typename T>
 void Remove(T* item) {

@@ -10,9 +10,10 @@ DESCRIBE_ENUM(engine::ParticleShape, {"Cone", 0}, {"Sphere", 1});
 namespace engine {
 
 namespace {
+// Never destroyed: objects still alive when the process exits unregister after static destructors ran.
 std::vector<ParticleSystem*>& Registry() {
-    static std::vector<ParticleSystem*> all;
-    return all;
+    static auto* all = new std::vector<ParticleSystem*>();
+    return *all;
 }
 std::uint32_t NextSeed() {
     static std::uint32_t seed = 0x9E3779B9u;

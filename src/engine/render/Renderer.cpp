@@ -8,9 +8,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: objects still alive when the process exits unregister after static destructors ran.
 std::vector<Renderer*>& Registry() {
-    static std::vector<Renderer*> all;
-    return all;
+    static auto* all = new std::vector<Renderer*>();
+    return *all;
 }
 }  // namespace
 

@@ -9,9 +9,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: objects still alive when the process exits unregister after static destructors ran.
 std::vector<TrailRenderer*>& Registry() {
-    static std::vector<TrailRenderer*> all;
-    return all;
+    static auto* all = new std::vector<TrailRenderer*>();
+    return *all;
 }
 constexpr std::size_t kMaxPoints = 256;
 }  // namespace
