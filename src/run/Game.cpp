@@ -140,6 +140,8 @@ void Game::OnDestroy() {
     isGameOver = false;
     isWin = false;
     SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    // At once: when the program quits mid-level the world goes after the last end-of-frame flush.
+    SettingsStore::Save();
 }
 
 CameraManager* Game::CamManager() const { return _camManager.Get(); }

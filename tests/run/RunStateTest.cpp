@@ -116,6 +116,7 @@ TEST_F(RunState, LeavingTheLevelClearsTheRunAndWritesTheCoinsBack) {
     EXPECT_EQ(Game::DistanceTravelled, 0.0f);
     EXPECT_FALSE(Game::isGameOver);
     EXPECT_EQ(SettingsStore::GetFloat("Coins"), 45.0f) << "coins of a lost run stay in the total";
+    EXPECT_FALSE(SettingsStore::Get().dirty()) << "on disk already, in case the program quits now";
     Frames(1);
     EXPECT_EQ(Game::CoinsCollected, 45);
     EXPECT_EQ(Game::instance->gameObject()->scene()->name(), "Level2") << "the new scene's Game takes over";
