@@ -1,4 +1,4 @@
-// Frame cost of a 500-object slope: drawn offscreen at 1080 × 1920 (what a phone draws), and the
+// Frame cost of a 500-object slope: drawn offscreen at 1080 × 1920 (what a phone draws) and 540 × 960, and the
 // headless render phase alone (visibility, particles, trails). `--showcase=PATH` instead writes a
 // picture of the slope (add `--size=WxH`, `--at=Z`, `--camera=X,Y,Z,PITCH,YAW`).
 #include <benchmark/benchmark.h>
@@ -63,9 +63,10 @@ void Start() {
     World::Get().AddSystem(&RenderSystem::Get());
 }
 
-// Argument: multisampling of the frame (4 as screenshots use, 0 as a phone would start with).
-void BM_Frame500Objects1080x1920(benchmark::State& state) {
-    Gpu gpu(1080, 1920, int(state.range(0)));
+// Arguments: width, height and multisampling of the frame (4 as screenshots use, 0 as a phone would
+// start with). 1080 × 1920 is a phone's screen; 540 × 960 is the default window.
+void BM_Frame500Objects(benchmark::State& state) {
+    Gpu gpu(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     if (!gpu.ok) {
         state.SkipWithError(("no offscreen GL: " + gpu.backend->error()).c_str());
         return;
@@ -88,7 +89,12 @@ void BM_Frame500Objects1080x1920(benchmark::State& state) {
     state.counters["drawCalls"] = double(RenderSystem::Get().drawCalls());
     state.counters["visible"] = double(RenderSystem::Get().visibleCount());
 }
-BENCHMARK(BM_Frame500Objects1080x1920)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Frame500Objects)
+    ->ArgNames({"w", "h", "msaa"})
+    ->Args({1080, 1920, 4})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 4})
+    ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RenderPhaseHeadless500Objects(benchmark::State& state) {
     Start();

@@ -61,7 +61,9 @@ const Material& RenderQueue::DefaultParticleMaterial() {
     return m;
 }
 
-void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& visible) {
+void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& visible, const FrameLighting* lighting) {
+    const bool fogged = lighting && lighting->fog && view.useFog;
+    const float fogEnd2 = fogged ? lighting->fogEnd * lighting->fogEnd : 0.0f;
     instances.clear();
     dynamicVertices.clear();
     opaque.clear();
@@ -85,9 +87,13 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         }
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
+        const Bounds& wb = r->bounds();
+        const vec3 nearest = glm::clamp(view.position, wb.min, wb.max);
+        const bool pastFog = fogged && glm::dot(nearest - view.position, nearest - view.position) > fogEnd2;
         const mat4& model = r->transform()->localToWorldMatrix();
-        const float depth = glm::dot(r->bounds().center() - view.position, view.forward);
+        const float depth = glm::dot(wb.center() - view.position, view.forward);
         const auto addOne = [&](const Material& m) {
+            if (pastFog && m.fog && m.blend != BlendMode::Additive) return;
             Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
             (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
         };

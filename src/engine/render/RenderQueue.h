@@ -61,8 +61,9 @@ public:
     std::vector<DrawBatch> opaque;
     std::vector<DrawBatch> blended;
 
-    // Reuses its buffers: no allocation once they have grown to the scene's size.
-    void Build(const CameraView& view, const std::vector<Renderer*>& visible);
+    // Reuses its buffers: no allocation once they have grown to the scene's size. Meshes lying wholly
+    // beyond the fog's end (when this camera has fog) are left out: they would draw as pure fog.
+    void Build(const CameraView& view, const std::vector<Renderer*>& visible, const FrameLighting* lighting = nullptr);
     std::size_t drawCalls() const { return opaque.size() + blended.size(); }
 
     static const Material& DefaultMaterial();

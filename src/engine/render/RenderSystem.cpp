@@ -96,7 +96,7 @@ void RenderSystem::Render() {
         if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's listeners
         if (_backend) {
             const CameraView view = CameraView::Of(*cam, w, h);
-            _queue.Build(view, _seenBy[c]);
+            _queue.Build(view, _seenBy[c], &lighting);
             _backend->DrawCamera(view, _queue, lighting);
         }
         Camera::endCameraRendering.Invoke(cam);

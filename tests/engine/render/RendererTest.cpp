@@ -79,6 +79,26 @@ TEST(RenderQueue, OpaqueWorkBatchesByMeshAndStateAndBlendedSortsBackToFront) {
     EXPECT_NEAR(q.instances[q.blended[2].firstInstance].model[3].z, 20.0f, 1e-4f);
 }
 
+TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto sky = MaterialOf({{"fog", false}}, "test/sky.json");
+    MeshRenderer* near = MakeBox({0, 0, 50});
+    MeshRenderer* far = MakeBox({0, 0, 300});
+    MeshRenderer* mountain = MakeBox({0, 0, 300});
+    mountain->materials = {sky};
+    FrameLighting fog;
+    fog.fog = true;
+    fog.fogEnd = 100.0f;
+    RenderQueue q;
+    const std::vector<Renderer*> all = {near, far, mountain};
+    q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
+    EXPECT_EQ(q.instances.size(), 2u);  // the fogged far box is gone
+    fog.fog = false;
+    q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
+    EXPECT_EQ(q.instances.size(), 3u);
+}
+
 TEST(ParticleSystem, PlaysOnActivationForItsDurationThenStops) {
     FreshWorld();
     GameObject* go = GameObject::Create("Burst");
