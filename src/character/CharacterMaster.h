@@ -1,5 +1,5 @@
 #pragma once
-// The player character's hub. Every other part reaches the motor, input, animator bridge, trick
+// The player character's hub. The rest of the game reaches the motor, input, animator bridge, trick
 // controller and health through it. It holds the character's state and the power-up it carries,
 // switches the ground particles and trail, and is the only place where the character meets the
 // world: two sphere tests per frame on the "Interactable" layer (no physics notifications).

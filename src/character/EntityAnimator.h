@@ -1,5 +1,5 @@
 #pragma once
-// The bridge through which other parts set the character's animation parameters by name.
+// The bridge through which the rest of the game sets the character's animation parameters by name.
 #include <string>
 
 #include "engine/core/Behaviour.h"

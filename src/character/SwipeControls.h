@@ -1,6 +1,6 @@
 #pragma once
 // Turns the primary pointer's motion into gesture flags: four swipe directions and a dragging flag.
-// The flags are static, so any part can read them, and they survive scene changes. The direction
+// The flags are static, so anything can read them, and they survive scene changes. The direction
 // flags are cleared on a fixed beat (first after 0.05 s, then every 0.2 s), not a fixed time after
 // they were raised, so a reader that runs before or after the detector in a frame still sees them.
 #include "engine/core/Behaviour.h"

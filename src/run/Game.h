@@ -1,5 +1,5 @@
 #pragma once
-// The running level: the scene's entry point and the run's state that every other part reads.
+// The running level: the scene's entry point and the run's state that the rest of the game reads.
 // One Game per level scene, beside a PauseManager; the level root carries the LevelMover it refers to.
 //
 // The run's totals and flags are static: they outlive the scene and are cleared when the level's

@@ -23,7 +23,7 @@ public:
         return nullptr;
     }
 
-    // The first active component registered under that type name; for classes of other parts of
+    // The first active component registered under that type name; for classes of other subsystems of
     // the game that this one only hands on (LoadingHandler, LevelGenerator).
     static engine::Component* FindByTypeName(const std::string& typeName);
     static engine::Component* GetByTypeName(const engine::GameObject* go, const std::string& typeName);
