@@ -63,6 +63,38 @@ TEST(Visual, FixtureShowsBoxFogAndSkyAndTheMaskHidesALayer) {
     World::Get().Clear();
 }
 
+TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
+    Offscreen off(64, 64);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    // Two texels side by side, rows top first as the interface keeps them: red | green.
+    Texture2D tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.linearFilter = false;
+    tex.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    auto draw = [&] {
+        const vec2 corners[4] = {{0, 0}, {32, 0}, {32, 16}, {0, 16}};
+        const vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        DrawList2D::Overlay().AddQuad(corners, uvs, vec4(1), &tex);
+        const vec2 plain[4] = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+        DrawList2D::Overlay().AddQuad(plain, uvs, vec4(1, 1, 1, 0.5f), nullptr);  // half-transparent white
+        Frame();
+        off.Read();
+    };
+    draw();
+    EXPECT_TRUE(Near(off.At(8, 8), kRed));
+    EXPECT_TRUE(Near(off.At(24, 8), vec3(0, 1, 0)));
+    EXPECT_TRUE(Near(off.At(50, 50), (kSky + vec3(1)) * 0.5f, 0.05f)) << "blended over the sky";
+    EXPECT_TRUE(DrawList2D::Overlay().commands.empty());
+    tex.rgba = {0, 0, 255, 255, 255, 255, 0, 255};
+    ++tex.version;
+    draw();
+    EXPECT_TRUE(Near(off.At(8, 8), vec3(0, 0, 1))) << "the changed texture was uploaded again";
+    EXPECT_TRUE(Near(off.At(24, 8), vec3(1, 1, 0)));
+    World::Get().Clear();
+}
+
 TEST(Visual, ScreenshotOptionWritesThePngOfThatFrame) {
     {
         Offscreen probe(8, 8);
