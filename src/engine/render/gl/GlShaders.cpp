@@ -32,7 +32,12 @@ void main() {
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     vec3 light = ambient + u_lightColor * diffuse;
     light = mix(light, vec3(1.0), max(u_emission, 1.0 - u_lit));
-    v_color = vec4(a_color.rgb * i_color.rgb * light, a_color.a * i_color.a);
+    vec3 color = a_color.rgb * i_color.rgb * light;
+    // Lit colours roll off softly above 0.85 instead of clipping, so sunlit snow keeps its facets
+    // however bright a scene sets its sun. Unlit colours stay exactly as given.
+    vec3 over = max(color - 0.85, 0.0);
+    color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
+    v_color = vec4(color, a_color.a * i_color.a);
     v_world = world.xyz;
     gl_Position = u_viewProj * world;
 }
