@@ -40,7 +40,7 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir, bool recursive) {
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     };
     if (recursive)
-        for (const auto& e : fs::recursive_directory_iterator(dir)) take(e);
+        for (const auto& e : fs::recursive_directory_iterator(dir, fs::directory_options::follow_directory_symlink)) take(e);
     else
         for (const auto& e : fs::directory_iterator(dir)) take(e);
     std::sort(files.begin(), files.end());
@@ -114,7 +114,7 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     // order, so the error reported for bad content is always the same one.
     std::vector<std::future<Loaded>> pending;
     for (const auto& file : files) {
-        const std::string asset(NormalisePath(fs::relative(file, contentDir).generic_string()));
+        const std::string asset(NormalisePath(file.lexically_relative(contentDir).generic_string()));
         pending.push_back(std::async(std::launch::async, [this, file, asset] { return LoadDefinition(file, asset); }));
     }
     std::vector<Loaded> clips;

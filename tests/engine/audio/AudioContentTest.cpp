@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "AudioTestSupport.h"
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioDecoders.h"
@@ -274,3 +276,17 @@ TEST(AudioDecoders, GarbageIsAContentErrorNotACrash) {
 
 }  // namespace
 }  // namespace engine::test
+
+TEST(AudioLibrary, ContentAssembledFromLinkedFoldersKeepsItsAssetPaths) {
+    // Test fixtures link shared content folders in instead of copying them.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pd_audio_links_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets");
+    fs::create_directory_symlink(fs::path(PD_CONTENT_DIR) / "assets/sounds", dir / "assets/sounds");
+    engine::AudioLibrary lib;
+    lib.Load(dir);
+    EXPECT_NE(lib.FindClip("assets/sounds/coin_1"), nullptr);
+    EXPECT_NE(lib.FindClip("Coin_1"), nullptr);
+    fs::remove_all(dir);
+}
