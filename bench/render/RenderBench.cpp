@@ -94,6 +94,7 @@ BENCHMARK(BM_Frame500Objects)
     ->Args({1080, 1920, 4})
     ->Args({1080, 1920, 0})
     ->Args({540, 960, 4})
+    ->Args({540, 960, 0})
     ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RenderPhaseHeadless500Objects(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,13 @@
 namespace engine {
 
 namespace {
+bool IsSoftwareRenderer() {
+    const auto* r = reinterpret_cast<const char*>(gl::api().GetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos;
+}
+
 const bool kRegistered = (RegisterBackend("sdl", [] { return std::unique_ptr<PlatformBackend>(new SdlBackend()); }), true);
 }  // namespace
 
@@ -129,6 +137,11 @@ bool SdlBackend::Init(const PlatformConfig& config) {
         if (_context) {
             if (!gl::Load([](const char* n) { return SDL_GL_GetProcAddress(n); }, a.profile == SDL_GL_CONTEXT_PROFILE_ES)) {
                 Log::Warning("The OpenGL driver lacks " + gl::api().missing + ".");
+                SDL_GL_DeleteContext(_context);
+                _context = nullptr;
+            } else if (a.samples > 0 && IsSoftwareRenderer()) {
+                // Multisampling costs a software rasteriser about half its frame rate: go without.
+                gl::Unload();
                 SDL_GL_DeleteContext(_context);
                 _context = nullptr;
             } else {
