@@ -142,7 +142,8 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     } else {
         AudioLogWrite(_log, AudioLogLevel::Info, "no mixer under " + (contentDir / "assets/mixer").generic_string() + "; using the default mixer");
     }
-    if (clips.empty()) AudioLogWrite(_log, AudioLogLevel::Warning, "no sounds or music under " + contentDir.generic_string());
+    // Fixtures and tools run on content without sound; the game itself checks its named clips.
+    if (clips.empty()) AudioLogWrite(_log, AudioLogLevel::Info, "no sounds or music under " + contentDir.generic_string());
     _clips = std::move(clips);
     _byName = std::move(names);
     _byPath.clear();
