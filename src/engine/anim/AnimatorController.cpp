@@ -50,14 +50,6 @@ void CheckKeys(const json& o, std::initializer_list<const char*> allowed, LoadCo
     }
 }
 
-std::string Index(std::size_t i) {
-    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
-    std::string s = "[";
-    s += std::to_string(i);
-    s += ']';
-    return s;
-}
-
 class Parser {
 public:
     Parser(const json& doc, const std::string& file) : _doc(doc) {
@@ -79,7 +71,7 @@ public:
         if (!any.is_null()) {
             if (!any.is_array()) _ctx.Fail("a list of transitions", any);
             for (std::size_t i = 0; i < any.size(); ++i) {
-                _ctx.fieldPath = {"anyStateTransitions", Index(i)};
+                _ctx.fieldPath = {"anyStateTransitions", IndexPathPart(i)};
                 _c->anyStateTransitions.push_back(ReadTransition(any[i], true));
             }
         }
@@ -102,7 +94,7 @@ private:
         std::set<std::string> seen;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& p = list[i];
-            _ctx.fieldPath = {"parameters", Index(i)};
+            _ctx.fieldPath = {"parameters", IndexPathPart(i)};
             if (!p.is_object()) _ctx.Fail("a parameter {\"name\", \"type\", \"default\"}", p);
             CheckKeys(p, {"name", "type", "default"}, _ctx, "a parameter");
             AnimatorParameter param;
@@ -151,7 +143,7 @@ private:
         const json& states = Get(_doc, "states");
         if (!states.is_array() || states.empty()) _ctx.Fail("a non-empty list of states", states);
         for (std::size_t i = 0; i < states.size(); ++i) {
-            _ctx.fieldPath = {"states", Index(i)};
+            _ctx.fieldPath = {"states", IndexPathPart(i)};
             const json& s = states[i];
             if (!s.is_object()) _ctx.Fail("a state object", s);
             const json& name = Get(s, "name");
@@ -204,7 +196,7 @@ private:
         if (const json& tr = Get(s, "transitions"); !tr.is_null()) {
             if (!tr.is_array()) _ctx.Fail("a list of transitions", tr);
             for (std::size_t i = 0; i < tr.size(); ++i) {
-                _ctx.fieldPath = {"transitions", Index(i)};
+                _ctx.fieldPath = {"transitions", IndexPathPart(i)};
                 state.transitions.push_back(ReadTransition(tr[i], false));
             }
         }
@@ -212,7 +204,7 @@ private:
         if (const json& hooks = Get(s, "behaviours"); !hooks.is_null()) {
             if (!hooks.is_array()) _ctx.Fail("a list of state behaviours", hooks);
             for (std::size_t i = 0; i < hooks.size(); ++i) {
-                _ctx.fieldPath = {"behaviours", Index(i)};
+                _ctx.fieldPath = {"behaviours", IndexPathPart(i)};
                 const json& h = hooks[i];
                 if (!h.is_object() || !Get(h, "type").is_string()) _ctx.Fail("a state behaviour {\"type\", \"fields\"}", h);
                 CheckKeys(h, {"type", "fields"}, _ctx, "a state behaviour");
@@ -246,7 +238,7 @@ private:
         const json& clips = Get(b, "clips");
         if (!clips.is_array() || clips.empty()) _ctx.Fail("a non-empty list of {\"clip\", \"threshold\"}", clips);
         for (std::size_t i = 0; i < clips.size(); ++i) {
-            _ctx.fieldPath = {"blend", "clips", Index(i)};
+            _ctx.fieldPath = {"blend", "clips", IndexPathPart(i)};
             const json& c = clips[i];
             if (!c.is_object()) _ctx.Fail("a {\"clip\", \"threshold\"} object", c);
             CheckKeys(c, {"clip", "threshold"}, _ctx, "a blended clip");
@@ -296,7 +288,7 @@ private:
             if (!conds.is_array()) _ctx.Fail("a list of conditions", conds);
             for (std::size_t i = 0; i < conds.size(); ++i) {
                 _ctx.fieldPath = base;
-                _ctx.fieldPath.insert(_ctx.fieldPath.end(), {"conditions", Index(i)});
+                _ctx.fieldPath.insert(_ctx.fieldPath.end(), {"conditions", IndexPathPart(i)});
                 tr.conditions.push_back(ReadCondition(conds[i]));
             }
         }
@@ -359,7 +351,7 @@ void AnimatorController::RegisterLoader() {
 }
 
 namespace {
-const bool registered = (AnimatorController::RegisterLoader(), true);
+const bool controllerLoaderRegistered = (AnimatorController::RegisterLoader(), true);
 }
 
 }  // namespace engine

@@ -14,14 +14,6 @@ vec3 CatmullRom(vec3 p0, vec3 p1, vec3 p2, vec3 p3, float t) {
                    (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
 }
 
-std::string Index(std::size_t i) {
-    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
-    std::string s = "[";
-    s += std::to_string(i);
-    s += ']';
-    return s;
-}
-
 vec3 ReadVec3(const json& j, LoadContext& ctx) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
         ctx.Fail("an array of 3 numbers", j);
@@ -82,7 +74,7 @@ std::shared_ptr<PoseClip> PoseClip::FromJson(const json& doc, const std::string&
     const json& curves = doc["curves"];
     for (std::size_t ci = 0; ci < curves.size(); ++ci) {
         const json& c = curves[ci];
-        ctx.fieldPath = {"curves", Index(ci)};
+        ctx.fieldPath = {"curves", IndexPathPart(ci)};
         if (!c.is_object()) ctx.Fail("a curve object", c);
         PoseCurve curve;
         if (!c.contains("path") || !c["path"].is_string() || c["path"].get<std::string>().empty()) {
@@ -116,7 +108,7 @@ std::shared_ptr<PoseClip> PoseClip::FromJson(const json& doc, const std::string&
         }
         const json& keys = c["keys"];
         for (std::size_t ki = 0; ki < keys.size(); ++ki) {
-            ctx.fieldPath = {"curves", Index(ci), "keys", Index(ki)};
+            ctx.fieldPath = {"curves", IndexPathPart(ci), "keys", IndexPathPart(ki)};
             const json& k = keys[ki];
             if (!k.is_array() || k.size() != 2 || !k[0].is_number()) ctx.Fail("a key [time, [x, y, z]]", k);
             PoseKey key;

@@ -8,6 +8,14 @@ std::string DescribeJson(const json& value) {
     return text;
 }
 
+std::string IndexPathPart(std::size_t index) {
+    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
+    std::string s = "[";
+    s += std::to_string(index);
+    s += ']';
+    return s;
+}
+
 std::string LoadContext::Where() const {
     std::string where = "content/" + file;
     if (!object.empty()) where += ": object \"" + object + "\"";

@@ -33,6 +33,9 @@ struct LoadContext {
     [[noreturn]] void Fail(const std::string& message) const;
 };
 
+// "[3]": a list index as it appears in a field path.
+std::string IndexPathPart(std::size_t index);
+
 // Describes a JSON value briefly for "got …" in messages.
 std::string DescribeJson(const json& value);
 

@@ -17,7 +17,6 @@ namespace {
 
 constexpr float kMinSize = 0.001f;
 
-bool Finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float SafeLength(float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinSize) : 1.0f; }
 
@@ -83,14 +82,14 @@ REGISTER_COMPONENT(BoxCollider);
 
 vec3 BoxCollider::SafeSize() const {
     const vec3 s(SafeLength(size.x), SafeLength(size.y), SafeLength(size.z));
-    if (!Finite(size) || size.x < 0 || size.y < 0 || size.z < 0 || size.x == 0 || size.y == 0 || size.z == 0)
+    if (!math::IsFinite(size) || size.x < 0 || size.y < 0 || size.z < 0 || size.x == 0 || size.y == 0 || size.z == 0)
         WarnOnce("has a box size that is negative, zero or not finite; using " + std::to_string(s.x) + ", " +
                  std::to_string(s.y) + ", " + std::to_string(s.z));
     return s;
 }
 
 ColliderBounds BoxCollider::BoundsUnder(const mat4& m) const {
-    return BoundsOfPoints(m, BoxCorners(Finite(center) ? center : vec3(0.0f), SafeSize()));
+    return BoundsOfPoints(m, BoxCorners(math::IsFinite(center) ? center : vec3(0.0f), SafeSize()));
 }
 
 // ---------------------------------------------------------------- SphereCollider
@@ -111,7 +110,7 @@ float SphereCollider::SafeRadius() const {
 ColliderBounds SphereCollider::BoundsUnder(const mat4& m) const {
     const vec3 s = AxisScale(m);
     const float r = SafeRadius() * std::max({s.x, s.y, s.z});
-    return ColliderBounds(vec3(m * vec4(Finite(center) ? center : vec3(0.0f), 1.0f)), vec3(2.0f * r));
+    return ColliderBounds(vec3(m * vec4(math::IsFinite(center) ? center : vec3(0.0f), 1.0f)), vec3(2.0f * r));
 }
 
 // ---------------------------------------------------------------- CapsuleCollider
@@ -154,7 +153,7 @@ ColliderBounds CapsuleCollider::BoundsUnder(const mat4& m) const {
     // Centres of the end spheres, in world space.
     vec3 axis(0.0f);
     axis[dir] = 1.0f;
-    const vec3 c = vec3(m * vec4(Finite(center) ? center : vec3(0.0f), 1.0f));
+    const vec3 c = vec3(m * vec4(math::IsFinite(center) ? center : vec3(0.0f), 1.0f));
     const vec3 worldAxis = glm::normalize(vec3(m * vec4(axis, 0.0f)));
     const vec3 e0 = c + worldAxis * (0.5f * h - r), e1 = c - worldAxis * (0.5f * h - r);
     const vec3 lo = glm::min(e0, e1) - vec3(r), hi = glm::max(e0, e1) + vec3(r);
@@ -188,11 +187,11 @@ std::vector<vec3> MeshCollider::HullPoints() const {
         case MeshColliderShape::Points:
         default:
             for (const vec3& p : points)
-                if (Finite(p)) local.push_back(p);
+                if (math::IsFinite(p)) local.push_back(p);
             break;
     }
     const vec3 s(SafeLength(size.x), SafeLength(size.y), SafeLength(size.z));
-    const vec3 c = Finite(center) ? center : vec3(0.0f);
+    const vec3 c = math::IsFinite(center) ? center : vec3(0.0f);
     for (vec3& p : local) p = c + p * s;
     // A hull needs volume: four points not in one plane.
     bool volume = false;

@@ -38,7 +38,6 @@ btVector3 Bt(vec3 v) { return {v.x, v.y, v.z}; }
 vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion Bt(quat q) { return {q.x, q.y, q.z, q.w}; }
 quat Glm(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
-bool Finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What a collider's shape was built from; a difference means the shape must be rebuilt.
 struct ShapeKey {
@@ -642,8 +641,8 @@ public:
                 const btVector3 spin = body->getInvInertiaTensorWorld() * Bt(rb->_pendingAngularImpulse);
                 w = (rb->_angularVelocity + Glm(spin)) * std::max(0.0f, 1.0f - angularDrag * kStep);
             }
-            if (!Finite(v)) v = vec3(0.0f);
-            if (!Finite(w)) w = vec3(0.0f);
+            if (!math::IsFinite(v)) v = vec3(0.0f);
+            if (!math::IsFinite(w)) w = vec3(0.0f);
             rb->_pendingAcceleration = vec3(0.0f);
             rb->_pendingAngularImpulse = vec3(0.0f);
             body->setLinearVelocity(Bt(v));
@@ -683,7 +682,7 @@ public:
             rb->_angularVelocity = rb->freezeRotation ? vec3(0.0f) : Glm(body->getAngularVelocity());
             Transform* t = rb->transform();
             const vec3 position = Glm(pose.getOrigin());
-            if (Finite(position)) {
+            if (math::IsFinite(position)) {
                 if (rb->freezeRotation) t->SetPosition(position);
                 else t->SetPositionAndRotation(position, glm::normalize(Glm(pose.getRotation())));
             }
@@ -711,7 +710,7 @@ public:
 
     std::vector<Collider*> OverlapSphere(vec3 centre, float radius, int mask) {
         std::vector<Collider*> out;
-        if (!Finite(centre) || !std::isfinite(radius) || radius < 0.0f) {
+        if (!math::IsFinite(centre) || !std::isfinite(radius) || radius < 0.0f) {
             Log::Warning("Physics.OverlapSphere: refused a sphere with a bad centre or radius");
             return out;
         }
@@ -755,7 +754,7 @@ public:
     std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask) {
         std::vector<RaycastHit> out;
         const float len = glm::length(direction);
-        if (!Finite(origin) || !Finite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
+        if (!math::IsFinite(origin) || !math::IsFinite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
             Log::Warning("Physics.RaycastAll: refused a ray with a bad origin, direction or length");
             return out;
         }
@@ -935,7 +934,7 @@ void PhysicsWorld::Install() {
 vec3 Physics::gravity() { return PhysicsWorld::Get().impl().gravity; }
 
 void Physics::SetGravity(vec3 value) {
-    if (!physics_detail::Finite(value)) {
+    if (!math::IsFinite(value)) {
         Log::Warning("Physics.gravity: refused a gravity that is not a finite vector; it stays as it was");
         return;
     }

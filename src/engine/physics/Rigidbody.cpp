@@ -13,7 +13,6 @@ DESCRIBE_ENUM(engine::ForceMode, {"Force", 0}, {"Impulse", 1}, {"VelocityChange"
 namespace engine {
 
 namespace {
-bool Finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 Rigidbody::Rigidbody() { ReceiveFrameCalls(false, false, false); }
@@ -47,7 +46,7 @@ float Rigidbody::SafeMass() const {
 }
 
 void Rigidbody::SetVelocity(vec3 v) {
-    if (!Finite(v)) {
+    if (!math::IsFinite(v)) {
         Log::Warning("Rigidbody on \"" + gameObject()->name + "\": refused a velocity that is not finite");
         return;
     }
@@ -55,7 +54,7 @@ void Rigidbody::SetVelocity(vec3 v) {
 }
 
 void Rigidbody::SetAngularVelocity(vec3 w) {
-    if (!Finite(w)) {
+    if (!math::IsFinite(w)) {
         Log::Warning("Rigidbody on \"" + gameObject()->name + "\": refused an angular velocity that is not finite");
         return;
     }
@@ -63,7 +62,7 @@ void Rigidbody::SetAngularVelocity(vec3 w) {
 }
 
 void Rigidbody::AddForce(vec3 force, ForceMode mode) {
-    if (!Finite(force)) {
+    if (!math::IsFinite(force)) {
         Log::Warning("Rigidbody on \"" + gameObject()->name + "\": refused a force that is not finite");
         return;
     }
@@ -77,7 +76,7 @@ void Rigidbody::AddForce(vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(vec3 force, vec3 position, ForceMode mode) {
-    if (!Finite(force) || !Finite(position)) {
+    if (!math::IsFinite(force) || !math::IsFinite(position)) {
         Log::Warning("Rigidbody on \"" + gameObject()->name + "\": refused a force or position that is not finite");
         return;
     }

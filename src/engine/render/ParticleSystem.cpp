@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: objects still alive when the process exits unregister after static destructors ran.
-std::vector<ParticleSystem*>& Registry() {
+std::vector<ParticleSystem*>& ParticleRegistry() {
     static auto* all = new std::vector<ParticleSystem*>();
     return *all;
 }
@@ -62,14 +62,14 @@ void ParticleColorOverLifetime::Describe(Schema<ParticleColorOverLifetime>& s) {
     s.Field("endColor", &ParticleColorOverLifetime::endColor);
 }
 
-ParticleSystem::ParticleSystem() : _rng(NextSeed()) { Registry().push_back(this); }
+ParticleSystem::ParticleSystem() : _rng(NextSeed()) { ParticleRegistry().push_back(this); }
 
 ParticleSystem::~ParticleSystem() {
-    auto& r = Registry();
+    auto& r = ParticleRegistry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Registry(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all() { return ParticleRegistry(); }
 
 void ParticleSystem::Describe(Schema<ParticleSystem>& s) {
     s.Base<Renderer>();

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: objects still alive when the process exits unregister after static destructors ran.
-std::vector<TrailRenderer*>& Registry() {
+std::vector<TrailRenderer*>& TrailRegistry() {
     static auto* all = new std::vector<TrailRenderer*>();
     return *all;
 }
@@ -18,16 +18,16 @@ constexpr std::size_t kMaxPoints = 256;
 }  // namespace
 
 TrailRenderer::TrailRenderer() {
-    Registry().push_back(this);
+    TrailRegistry().push_back(this);
     _points.reserve(kMaxPoints);
 }
 
 TrailRenderer::~TrailRenderer() {
-    auto& r = Registry();
+    auto& r = TrailRegistry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-const std::vector<TrailRenderer*>& TrailRenderer::all() { return Registry(); }
+const std::vector<TrailRenderer*>& TrailRenderer::all() { return TrailRegistry(); }
 
 void TrailRenderer::Describe(Schema<TrailRenderer>& s) {
     s.Base<Renderer>();

@@ -67,14 +67,6 @@ double Seconds(const json& j, LoadContext& ctx, bool positive) {
     return j.get<double>();
 }
 
-std::string Index(std::size_t i) {
-    // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
-    std::string s = "[";
-    s += std::to_string(i);
-    s += ']';
-    return s;
-}
-
 }  // namespace
 
 std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const std::string& file) {
@@ -90,7 +82,7 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
     double lastEnd = 0.0;
     for (std::size_t ti = 0; ti < tracks.size(); ++ti) {
         const json& t = tracks[ti];
-        ctx.fieldPath = {"tracks", Index(ti)};
+        ctx.fieldPath = {"tracks", IndexPathPart(ti)};
         if (!t.is_object()) ctx.Fail("a track object", t);
         CheckKeys(t, {"name", "type", "clips"}, ctx, "a track");
         TimelineTrack track;
@@ -113,7 +105,7 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
         if (!clips.is_null() && !clips.is_array()) ctx.Fail("a list of clips", clips);
         for (std::size_t ci = 0; !clips.is_null() && ci < clips.size(); ++ci) {
             const json& c = clips[ci];
-            ctx.fieldPath = {"clips", Index(ci)};
+            ctx.fieldPath = {"clips", IndexPathPart(ci)};
             if (!c.is_object()) ctx.Fail("a clip {\"start\", \"duration\"}", c);
             if (track.type == TrackType::Animation)
                 CheckKeys(c, {"start", "duration", "clip", "state", "loop", "easeIn", "easeOut"}, ctx, "an animation clip");

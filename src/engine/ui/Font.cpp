@@ -15,7 +15,7 @@ namespace {
 constexpr int kAtlasSize = 1024;
 constexpr int kPadding = 1;
 
-const bool registered = [] {
+const bool fontLoaderRegistered = [] {
     Assets::RegisterLoader<Font>([](const std::string& path) { return Font::Load(path); });
     return true;
 }();

@@ -8,7 +8,7 @@
 namespace engine {
 
 namespace {
-std::vector<Selectable*>& Enabled() {
+std::vector<Selectable*>& EnabledSelectables() {
     static std::vector<Selectable*> list;
     return list;
 }
@@ -24,19 +24,19 @@ void Selectable::Describe(Schema<Selectable>& s) {
     s.Field("disabledColor", &Selectable::disabledColor);
 }
 
-const std::vector<Selectable*>& Selectable::AllEnabled() { return Enabled(); }
+const std::vector<Selectable*>& Selectable::AllEnabled() { return EnabledSelectables(); }
 
 void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
 void Selectable::OnEnable() {
-    Enabled().push_back(this);
+    EnabledSelectables().push_back(this);
     UpdateTint();
 }
 
 void Selectable::OnDisable() {
-    auto& list = Enabled();
+    auto& list = EnabledSelectables();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     _pressed = false;
     UpdateTint();

@@ -7,7 +7,7 @@ using namespace animtest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kFrameDt = 1.0f / 60.0f;
 
 // The rider model's joints, by the names the clips are written against.
 GameObject* BuildRider() {
@@ -48,7 +48,7 @@ protected:
         animator->controller = Assets::Load<AnimatorController>("assets/anim/Rider.json");
     }
     void Run(float seconds) {
-        for (float t = 0; t < seconds - 1e-5f; t += kDt) animator->Evaluate(kDt);
+        for (float t = 0; t < seconds - 1e-5f; t += kFrameDt) animator->Evaluate(kFrameDt);
     }
     GameObject* model = nullptr;
     Animator* animator = nullptr;
