@@ -8,6 +8,23 @@ std::string DescribeJson(const json& value) {
     return text;
 }
 
+const json& JsonMember(const json& object, const char* key) {
+    static const json none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+void CheckKnownKeys(const json& object, std::initializer_list<const char*> allowed, LoadContext& ctx, const char* what) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = false;
+        for (const char* a : allowed) known = known || it.key() == a;
+        if (known) continue;
+        std::string list;
+        for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        ctx.Fail(std::string("a known key of ") + what + " (" + list + ")", it.key());
+    }
+}
+
 std::string IndexPathPart(std::size_t index) {
     // Appended, not "[" + …: GCC 12 warns falsely (-Wrestrict) on that form.
     std::string s = "[";

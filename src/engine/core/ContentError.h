@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,11 @@ struct LoadContext {
     [[noreturn]] void Fail(const std::string& expected, const json& got) const;
     [[noreturn]] void Fail(const std::string& message) const;
 };
+
+// A member of a JSON object, or null when it is absent.
+const json& JsonMember(const json& object, const char* key);
+// Fails on the first key of object that is not one of allowed ("a known key of <what> (a, b, …)").
+void CheckKnownKeys(const json& object, std::initializer_list<const char*> allowed, LoadContext& ctx, const char* what);
 
 // "[3]": a list index as it appears in a field path.
 std::string IndexPathPart(std::size_t index);

@@ -16,11 +16,6 @@ namespace {
 const std::set<std::string> kEntryKeys = {"id", "name", "layer", "active", "position", "rotation", "scale", "transform",
                                           "components", "children", "template", "overrides"};
 
-const json& Member(const json& entry, const char* key) {
-    static const json none;
-    auto it = entry.find(key);
-    return it == entry.end() ? none : *it;
-}
 }  // namespace
 
 SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std::move(document)), _scene(scene) {
@@ -63,8 +58,8 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
     _ctx.component.clear();
     _ctx.fieldPath.clear();
     if (!entry.is_object()) _ctx.Fail("an object entry", entry);
-    const json& name = Member(entry, "name");
-    const json& id = Member(entry, "id");
+    const json& name = JsonMember(entry, "name");
+    const json& id = JsonMember(entry, "id");
     if (!name.is_null() && !name.is_string()) {
         _ctx.fieldPath = {"name"};
         _ctx.Fail("a string", name);
@@ -80,7 +75,7 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
                                                     "overrides)", it.key());
 
     GameObject* go = nullptr;
-    const json& templ = Member(entry, "template");
+    const json& templ = JsonMember(entry, "template");
     if (!templ.is_null()) {
         if (!templ.is_string()) {
             _ctx.fieldPath = {"template"};
@@ -106,9 +101,9 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
         _ctx.ids[id.get<std::string>()] = go;
     }
     ApplyPlacementAndFlags(entry, go);
-    if (const json& comps = Member(entry, "components"); !comps.is_null()) ReadComponents(comps, go);
-    if (const json& over = Member(entry, "overrides"); !over.is_null()) ApplyOverrides(over, go);
-    if (const json& children = Member(entry, "children"); !children.is_null()) {
+    if (const json& comps = JsonMember(entry, "components"); !comps.is_null()) ReadComponents(comps, go);
+    if (const json& over = JsonMember(entry, "overrides"); !over.is_null()) ApplyOverrides(over, go);
+    if (const json& children = JsonMember(entry, "children"); !children.is_null()) {
         if (!children.is_array()) {
             _ctx.fieldPath = {"children"};
             _ctx.Fail("a list of object entries", children);
@@ -124,7 +119,7 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
 
 void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     Transform* t = go->transform();
-    if (const json& tr = Member(entry, "transform"); !tr.is_null()) {
+    if (const json& tr = JsonMember(entry, "transform"); !tr.is_null()) {
         _ctx.fieldPath.clear();
         _ctx.component = "transform";
         if (!tr.is_object() || !tr.contains("type") || !tr["type"].is_string()) _ctx.Fail("{\"type\": \"RectTransform\", \"fields\": {…}}", tr);
@@ -143,7 +138,7 @@ void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
         _ctx.component.clear();
     }
     auto readVec = [&](const char* key, auto apply) {
-        const json& v = Member(entry, key);
+        const json& v = JsonMember(entry, key);
         if (v.is_null()) return;
         _ctx.fieldPath = {key};
         vec3 value{0.0f};
@@ -154,7 +149,7 @@ void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     readVec("position", [&](vec3 p) { t->SetLocalPosition(p); });
     readVec("rotation", [&](vec3 e) { t->SetLocalEulerAngles(e); });
     readVec("scale", [&](vec3 s) { t->SetLocalScale(s); });
-    if (const json& layer = Member(entry, "layer"); !layer.is_null()) {
+    if (const json& layer = JsonMember(entry, "layer"); !layer.is_null()) {
         _ctx.fieldPath = {"layer"};
         if (layer.is_number_integer() && layer.get<int>() >= 0 && layer.get<int>() < LayerMask::kCount) go->layer = layer.get<int>();
         else if (layer.is_string() && LayerMask::NameToLayer(layer.get<std::string>()) >= 0)
@@ -162,7 +157,7 @@ void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
         else _ctx.Fail("a layer name from layers.json or a number 0 … 31", layer);
         _ctx.fieldPath.clear();
     }
-    if (const json& active = Member(entry, "active"); !active.is_null()) {
+    if (const json& active = JsonMember(entry, "active"); !active.is_null()) {
         _ctx.fieldPath = {"active"};
         if (!active.is_boolean()) _ctx.Fail("true or false", active);
         go->SetActive(active.get<bool>());

@@ -43,24 +43,6 @@ int TimelineAsset::IndexOf(const TimelineTrack* track) const {
 
 namespace {
 
-const json& Get(const json& o, const char* key) {
-    static const json none;
-    auto it = o.find(key);
-    return it == o.end() ? none : *it;
-}
-
-void CheckKeys(const json& o, std::initializer_list<const char*> allowed, LoadContext& ctx, const char* what) {
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) {
-            std::string list;
-            for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            ctx.Fail(std::string("a known key of ") + what + " (" + list + ")", it.key());
-        }
-    }
-}
-
 double Seconds(const json& j, LoadContext& ctx, bool positive) {
     if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < 0.0 || (positive && !(j.get<double>() > 0.0)))
         ctx.Fail(positive ? "seconds above 0" : "seconds, 0 or more", j);
@@ -74,26 +56,26 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
     ctx.file = file;
     ctx.object = "timeline";
     if (!doc.is_object()) ctx.Fail("a timeline: an object with \"tracks\"", doc);
-    CheckKeys(doc, {"duration", "wrapMode", "tracks"}, ctx, "a timeline");
+    CheckKnownKeys(doc, {"duration", "wrapMode", "tracks"}, ctx, "a timeline");
     auto tl = std::make_shared<TimelineAsset>();
     ctx.fieldPath = {"tracks"};
-    const json& tracks = Get(doc, "tracks");
+    const json& tracks = JsonMember(doc, "tracks");
     if (!tracks.is_array()) ctx.Fail("a list of tracks", tracks);
     double lastEnd = 0.0;
     for (std::size_t ti = 0; ti < tracks.size(); ++ti) {
         const json& t = tracks[ti];
         ctx.fieldPath = {"tracks", IndexPathPart(ti)};
         if (!t.is_object()) ctx.Fail("a track object", t);
-        CheckKeys(t, {"name", "type", "clips"}, ctx, "a track");
+        CheckKnownKeys(t, {"name", "type", "clips"}, ctx, "a track");
         TimelineTrack track;
-        const json& name = Get(t, "name");
+        const json& name = JsonMember(t, "name");
         if (!name.is_string()) {
             ctx.fieldPath.push_back("name");
             ctx.Fail("a track name", name);
         }
         track.name = name.get<std::string>();
         ctx.object = "track \"" + track.name + "\"";
-        const json& type = Get(t, "type");
+        const json& type = JsonMember(t, "type");
         const std::string ty = type.is_string() ? type.get<std::string>() : std::string();
         ctx.fieldPath = {"type"};
         if (ty == "activation") track.type = TrackType::Activation;
@@ -101,24 +83,24 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
         else if (ty == "camera") track.type = TrackType::Camera;
         else ctx.Fail("\"activation\", \"animation\" or \"camera\"", type);
         ctx.fieldPath = {"clips"};
-        const json& clips = Get(t, "clips");
+        const json& clips = JsonMember(t, "clips");
         if (!clips.is_null() && !clips.is_array()) ctx.Fail("a list of clips", clips);
         for (std::size_t ci = 0; !clips.is_null() && ci < clips.size(); ++ci) {
             const json& c = clips[ci];
             ctx.fieldPath = {"clips", IndexPathPart(ci)};
             if (!c.is_object()) ctx.Fail("a clip {\"start\", \"duration\"}", c);
             if (track.type == TrackType::Animation)
-                CheckKeys(c, {"start", "duration", "clip", "state", "loop", "easeIn", "easeOut"}, ctx, "an animation clip");
+                CheckKnownKeys(c, {"start", "duration", "clip", "state", "loop", "easeIn", "easeOut"}, ctx, "an animation clip");
             else
-                CheckKeys(c, {"start", "duration"}, ctx, "a clip");
+                CheckKnownKeys(c, {"start", "duration"}, ctx, "a clip");
             TimelineClip clip;
             ctx.fieldPath.push_back("start");
-            clip.start = Seconds(Get(c, "start"), ctx, false);
+            clip.start = Seconds(JsonMember(c, "start"), ctx, false);
             ctx.fieldPath.back() = "duration";
-            clip.duration = Seconds(Get(c, "duration"), ctx, true);
+            clip.duration = Seconds(JsonMember(c, "duration"), ctx, true);
             if (track.type == TrackType::Animation) {
-                const json& pose = Get(c, "clip");
-                const json& state = Get(c, "state");
+                const json& pose = JsonMember(c, "clip");
+                const json& state = JsonMember(c, "state");
                 ctx.fieldPath.back() = "clip";
                 if (pose.is_null() == state.is_null()) ctx.Fail("either a pose \"clip\" or an animator \"state\"", c);
                 if (!pose.is_null()) {
@@ -134,14 +116,14 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
                     clip.state = state.get<std::string>();
                 }
                 ctx.fieldPath.back() = "loop";
-                if (const json& l = Get(c, "loop"); !l.is_null()) {
+                if (const json& l = JsonMember(c, "loop"); !l.is_null()) {
                     if (!l.is_boolean()) ctx.Fail("true or false", l);
                     clip.loop = l.get<bool>();
                 }
                 ctx.fieldPath.back() = "easeIn";
-                if (const json& e = Get(c, "easeIn"); !e.is_null()) clip.easeIn = static_cast<float>(Seconds(e, ctx, false));
+                if (const json& e = JsonMember(c, "easeIn"); !e.is_null()) clip.easeIn = static_cast<float>(Seconds(e, ctx, false));
                 ctx.fieldPath.back() = "easeOut";
-                if (const json& e = Get(c, "easeOut"); !e.is_null()) clip.easeOut = static_cast<float>(Seconds(e, ctx, false));
+                if (const json& e = JsonMember(c, "easeOut"); !e.is_null()) clip.easeOut = static_cast<float>(Seconds(e, ctx, false));
             }
             lastEnd = std::max(lastEnd, clip.end());
             track.clips.push_back(std::move(clip));
@@ -152,10 +134,10 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
         ctx.object = "timeline";
     }
     ctx.fieldPath = {"duration"};
-    if (const json& d = Get(doc, "duration"); !d.is_null()) tl->duration = Seconds(d, ctx, false);
+    if (const json& d = JsonMember(doc, "duration"); !d.is_null()) tl->duration = Seconds(d, ctx, false);
     else tl->duration = lastEnd;
     ctx.fieldPath = {"wrapMode"};
-    if (const json& w = Get(doc, "wrapMode"); !w.is_null()) {
+    if (const json& w = JsonMember(doc, "wrapMode"); !w.is_null()) {
         const std::string mode = w.is_string() ? w.get<std::string>() : std::string();
         if (mode == "Hold") tl->wrapMode = DirectorWrapMode::Hold;
         else if (mode == "Loop") tl->wrapMode = DirectorWrapMode::Loop;
