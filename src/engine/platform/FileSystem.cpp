@@ -86,4 +86,13 @@ std::string ExecutableFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
+std::size_t ResidentBytes() {
+    // statm counts pages: total program size, then the resident set.
+    std::ifstream statm("/proc/self/statm");
+    std::size_t sizePages = 0, residentPages = 0;
+    if (!(statm >> sizePages >> residentPages)) return 0;
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    return pageBytes > 0 ? residentPages * static_cast<std::size_t>(pageBytes) : 0;
+}
+
 }  // namespace engine::fs

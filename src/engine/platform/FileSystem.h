@@ -1,5 +1,6 @@
 #pragma once
 // The few file operations the engine needs beyond the standard library, with their durability rules.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,8 @@ bool CreateDirectories(const std::string& path);
 std::string DefaultDataFolder();
 // The folder of the running executable ("" when unknown).
 std::string ExecutableFolder();
+// The process's resident memory in bytes, for long-run checks and benchmarks (0 where the platform
+// does not tell).
+std::size_t ResidentBytes();
 
 }  // namespace engine::fs
