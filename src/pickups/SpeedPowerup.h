@@ -1,0 +1,20 @@
+#pragma once
+// While it runs, the level moves at the boost's strength, the camera widens, the ground particles
+// turn to fire and the HUD shows speed lines. The steering keeps the level's original speed
+// meanwhile (Game reads the carried power-up's type name, "SpeedPowerup").
+#include "pickups/Powerup.h"
+
+namespace game {
+
+class SpeedPowerup : public Powerup {
+public:
+    static void Describe(engine::Schema<SpeedPowerup>& s);
+
+    void StartPowerUp() override;
+    void ResetPowerUp() override;
+
+private:
+    void ShowSpeedLines(bool shown) const;
+};
+
+}  // namespace game
