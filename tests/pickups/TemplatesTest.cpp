@@ -58,3 +58,22 @@ TEST_F(ShippedPickups, EveryPickupTemplateIsTouchableAndCarriesItsLookAndEffects
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedPickups, EachRockAndTreeShowsOneOfItsThreeLooks) {
+    for (const char* name : {"Rock", "Tree"}) {
+        SCOPED_TRACE(name);
+        for (int copy = 0; copy < 4; ++copy) {
+            const GameObject* hazard = Spawn(name, Away());
+            const Transform* model = hazard->transform()->Find("Model");
+            ASSERT_NE(model, nullptr);
+            ASSERT_EQ(model->childCount(), 3);
+            int shown = 0;
+            for (const Transform* look : model->children()) shown += look->gameObject()->activeSelf() ? 1 : 0;
+            EXPECT_EQ(shown, 1);
+        }
+    }
+}
+
+}  // namespace
