@@ -62,6 +62,8 @@ TEST_F(HazardScenario, AHazardIsSmashedWhenInvincibleOrTrickingAndEndsTheRunOthe
                     EXPECT_LT(glm::distance(go->transform()->position(), at), 1e-3f);
                 }
             EXPECT_EQ(audio()->_rockSource->clip, nullptr) << "a smash plays no hit sound";
+            Frames(80);
+            EXPECT_EQ(CountLive(c.burst), 0) << "the effect removes itself once played";
         } else {
             ASSERT_TRUE(hazard);
             EXPECT_TRUE(hazard->GetComponent<Hazard>()->isInteracted());
