@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Reflection.h"
+#include "level/LevelSegment.h"
 #include "pickups/Collectable.h"
 #include "pickups/PickupScenario.h"
+#include "pickups/Powerup.h"
 #include "presentation/AudioManager.h"
-#include "engine/audio/AudioSource.h"
 
 using namespace engine;
 using game::Collectable;
@@ -119,6 +121,48 @@ TEST_F(CollectableScenario, NothingIsCollectedAfterTheRunIsOver) {
     EXPECT_FALSE(coinObject->GetComponent<Collectable>()->isInteracted());
     EXPECT_TRUE(coinObject->activeSelf());
     Game::isGameOver = false;
+}
+
+}  // namespace
+
+namespace {
+
+// A segment handed out again re-arms its paid coins; a power-up that has started is part of the
+// running effect and stays as it is.
+TEST_F(CollectableScenario, ASegmentHandedOutAgainRearmsItsCoinsButNotARunningPowerUp) {
+    GameObject* segmentObject = GameObject::Create("Segment");
+    segmentObject->SetActive(false);
+    segmentObject->transform()->SetPosition(Beside({0, 0, 0.8f}));
+    auto* segment = segmentObject->AddComponent<game::LevelSegment>();
+    GameObject* group = GameObject::Create("Collectables", segmentObject->transform());
+    GameObject* coinObject = Instantiate(Assets::Load<Template>("templates/pickups/Coin")->root(), group->transform());
+    coinObject->transform()->SetLocalPosition({0, 0, 0});
+    GameObject* magnetObject = Instantiate(Assets::Load<Template>("templates/pickups/Magnet")->root(), group->transform());
+    magnetObject->transform()->SetLocalPosition({1.8f, 0, 0});
+    magnetObject->GetComponent<game::Powerup>()->powerUpTimes = {30, 30, 30};
+    segmentObject->SetActive(true);
+    ASSERT_EQ(segment->collectables.size(), 2u);
+
+    const int coins = Game::CoinsCollected;
+    Frames(40);
+    ASSERT_EQ(Game::CoinsCollected, coins + 1);
+    auto* magnet = magnetObject->GetComponent<game::Powerup>();
+    ASSERT_TRUE(magnet->_isPowerUpStarted);
+    const vec3 magnetScale = magnetObject->transform()->localScale();
+
+    // Culled behind the rider, then handed out again by the pool, somewhere else.
+    segmentObject->SetActive(false);
+    segmentObject->transform()->SetPosition(Away());
+    segmentObject->SetActive(true);
+    segment->OnObjectSpawn();
+    auto* coin = coinObject->GetComponent<Collectable>();
+    EXPECT_TRUE(coinObject->activeSelf());
+    EXPECT_FALSE(coin->isInteracted());
+    EXPECT_EQ(coinObject->transform()->localScale(), vec3(0.5f));
+    EXPECT_EQ(coinObject->transform()->localPosition(), vec3(0, 0, 0));
+    EXPECT_TRUE(magnet->isInteracted());
+    EXPECT_EQ(magnetObject->transform()->localScale(), magnetScale);
+    EXPECT_EQ(player->CurrentPowerUp(), magnet);
 }
 
 }  // namespace
