@@ -1,5 +1,7 @@
 #include "level/LevelGenerator.h"
 
+#include <algorithm>
+
 #include "character/CharacterMaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -178,8 +180,12 @@ void LevelGenerator::PlaceBarrierPair() {
     const std::string* tag = Draw(barrierStringList, "barrierStringList");
     if (!tag) return;
     if (!_previousBarrier) {
-        _previousBarrier = Spawn(*tag, vec3(-11.9f, 15.9f, 45.33f), kLevelGenTurnedAround);
-        Spawn(*tag, vec3(11.55f, 15.9f, _obstacleSpawnDistance), kLevelGenUpright);
+        // The first pair stands ahead of where the rider is now: at the fixed places while the rider
+        // still waits at the start, and never behind a rider who set off early or is far down the
+        // slope when a pair has to start afresh.
+        const float z = std::max(0.0f, PlayerZ());
+        _previousBarrier = Spawn(*tag, vec3(-11.9f, 15.9f, z + 45.33f), kLevelGenTurnedAround);
+        Spawn(*tag, vec3(11.55f, 15.9f, z + _obstacleSpawnDistance), kLevelGenUpright);
         return;
     }
     if (PlayerZ() <= _previousBarrier->transform()->position().z - _obstacleSpawnDistance) return;

@@ -106,5 +106,29 @@ TEST_F(EndlessContentTest, ALongRunNeverTakesAPieceInPlayAndKeepsTheObjectCountF
     EXPECT_EQ(CountLevel(LogLevel::Exception), 0);
 }
 
+TEST_F(EndlessContentTest, APaidCoinComesBackWhenThePoolHandsItsSegmentOutAgain) {
+    Load("Endless");
+    Frames(2);
+    // A coin line in the middle lane that starts right under the standing rider.
+    const float z = Player()->position().z + 6.0f;
+    GameObject* piece = Pooler()->SpawnFromPool("EmptyCoins", vec3(0.5f, 0, z), quat(1, 0, 0, 0));
+    auto* segment = piece->GetComponent<LevelSegment>();
+    ASSERT_EQ(segment->collectables.size(), 5u);
+    GameObject* first = segment->collectables[0]->gameObject();
+    const vec3 start = first->transform()->localPosition();
+    Seconds(1.0);
+    ASSERT_FALSE(first->activeSelf()) << "the rider collected and was paid the first coin";
+    EXPECT_GE(Game::CoinsCollected, 1);
+
+    const std::size_t size = Pooler()->poolDictionary.at("EmptyCoins").size();
+    GameObject* again = nullptr;
+    for (std::size_t i = 0; i < size; ++i) again = Pooler()->SpawnFromPool("EmptyCoins", vec3(0.5f, 0, z + 200), quat(1, 0, 0, 0));
+    ASSERT_EQ(again, piece);
+    EXPECT_TRUE(first->activeSelf());
+    EXPECT_FALSE(segment->collectables[0]->isInteracted());
+    EXPECT_NEAR(first->transform()->localScale().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(glm::distance(first->transform()->localPosition(), start), 0.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace leveltest

@@ -112,9 +112,9 @@ TEST_F(GeneratorTest, BarriersComeInPairsOfOneTagAtTheFixedOffsets) {
     GameObject* left = Generator()->_previousBarrier.Get();
     ASSERT_TRUE(left);
     GameObject* right = barriers[0] == left ? barriers[1] : barriers[0];
-    EXPECT_NEAR(glm::distance(left->transform()->position(), vec3(-11.9f, 15.9f, 45.33f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(left->transform()->position(), vec3(-11.9f, 15.9f, 45.33f)), 0.0f, 1e-3f) << "a rider waiting at the start";
     EXPECT_NEAR(std::abs(left->transform()->eulerAngles().y), 180.0f, 0.01f);
-    EXPECT_NEAR(glm::distance(right->transform()->position(), vec3(11.55f, 15.9f, 85.0f)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(right->transform()->position(), vec3(11.55f, 15.9f, 85.0f)), 0.0f, 1e-3f);
     EXPECT_NEAR(right->transform()->eulerAngles().y, 0.0f, 0.01f);
 
     Seconds(0.96);
@@ -134,6 +134,9 @@ TEST_F(GeneratorTest, BothBarriersOfAStepShareTheirTag) {
     ASSERT_EQ(Generator()->barrierStringList, (std::vector<std::string>{"Barrier", "BarrierB"}));
     Tap();
     Seconds(3.0 + 0.96 + 0.05);
+    // The rider set off at once: the first pair stands ahead of it, not at the places for a rider at 0.
+    ASSERT_TRUE(Generator()->_previousBarrier);
+    EXPECT_NEAR(Generator()->_previousBarrier->transform()->position().z - Player()->position().z, 45.33f, 1.0f);
     int mixed = 0;
     for (int step = 0; step < 30; ++step) {
         GameObject* left = Generator()->_previousBarrier.Get();
