@@ -1,5 +1,7 @@
 #include "level/ObjectPooler.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "level/IPooledObject.h"
@@ -43,7 +45,8 @@ bool ObjectPooler::InitPoolList(const std::vector<Pool>& objectPools) {
                        "\" is used twice; the pools from there on are not built.");
             return false;
         }
-        std::deque<Ref<GameObject>> queue;
+        Queue queue;
+        queue.items.reserve(static_cast<std::size_t>(std::max(0, pool.size)));
         if (!pool.templateObject && pool.size > 0)
             Log::Error("ObjectPooler on \"" + gameObject()->name + "\": the pool \"" + pool.tag +
                        "\" has no template; it hands nothing out.");
@@ -51,7 +54,7 @@ bool ObjectPooler::InitPoolList(const std::vector<Pool>& objectPools) {
             GameObject* copy = Instantiate(pool.templateObject.Get());
             copy->SetActive(false);
             copy->transform()->SetParent(_pooledObjectsParent ? _pooledObjectsParent->transform() : nullptr, true);
-            queue.emplace_back(copy);
+            queue.items.emplace_back(copy);
         }
         poolDictionary.emplace(pool.tag, std::move(queue));
     }
@@ -67,18 +70,16 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, vec3 position, q
     auto& queue = it->second;
     // A piece destroyed by someone else never comes back: it leaves the queue instead of being
     // handed out as a dead reference.
-    while (!queue.empty() && (!queue.front() || queue.front()->IsDestroyRequested())) queue.pop_front();
+    while (!queue.empty() && (!queue.front() || queue.front()->IsDestroyRequested())) queue.DropFront();
     if (queue.empty()) {
         if (_reportedEmpty.insert(tag).second)
             Log::Error("ObjectPooler on \"" + gameObject()->name + "\": the pool \"" + tag +
                        "\" holds no objects; nothing is placed for it.");
         return nullptr;
     }
-    Ref<GameObject> picked = queue.front();
-    queue.pop_front();
-    queue.push_back(picked);
+    GameObject* go = queue.front().Get();
+    queue.Rotate();
 
-    GameObject* go = picked.Get();
     go->SetActive(true);
     go->transform()->SetPositionAndRotation(position, rotation);
     if (_pooledObjectsParent && go->transform()->parent() != _pooledObjectsParent->transform())

@@ -5,7 +5,6 @@
 // never asks whether a piece is still in use.
 //
 // Ownership: the copies belong to the scene, under the "Pool Objects Parent" object the pooler makes.
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,6 +27,27 @@ public:
         int size = 0;
     };
 
+    // First in, first out over a fixed ring: a spawn moves the front to the back by advancing the
+    // head, so handing out never allocates.
+    struct Queue {
+        std::vector<engine::Ref<engine::GameObject>> items;  // every object of the pool, in ring order
+        std::size_t head = 0;
+
+        std::size_t size() const { return items.size(); }
+        bool empty() const { return items.empty(); }
+        const engine::Ref<engine::GameObject>& front() const { return items[head]; }
+        const engine::Ref<engine::GameObject>& back() const { return items[(head + items.size() - 1) % items.size()]; }
+        // The i-th object in queue order (0 is the front).
+        const engine::Ref<engine::GameObject>& operator[](std::size_t i) const { return items[(head + i) % items.size()]; }
+        auto begin() const { return items.begin(); }
+        auto end() const { return items.end(); }
+        void Rotate() { head = (head + 1) % items.size(); }
+        void DropFront() {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(head));
+            if (head >= items.size()) head = 0;
+        }
+    };
+
     static void Describe(engine::Schema<ObjectPooler>& s);
 
     // The first pooler wins; a later one still builds its own pools.
@@ -42,7 +62,7 @@ public:
     std::vector<Pool> emptySegmentPools;
     std::vector<Pool> barrierPools;
     std::vector<Pool> sceneryPools;
-    std::unordered_map<std::string, std::deque<engine::Ref<engine::GameObject>>> poolDictionary;
+    std::unordered_map<std::string, Queue> poolDictionary;
 
     // The next object of the tag's pool, active and placed, or null (with one warning line) when the
     // tag has no pool or its pool holds nothing that still exists.

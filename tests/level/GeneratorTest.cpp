@@ -160,7 +160,8 @@ TEST_F(GeneratorTest, WithTwoBarrierObjectsTheRightBarrierFollowsTheMovedLeft) {
     Frames(1);
     // A pool of two: the left spawn moves the previous left barrier itself.
     auto& queue = Pooler()->poolDictionary.at("Barrier");
-    while (queue.size() > 2) queue.pop_back();
+    ASSERT_EQ(queue.head, 0u);
+    queue.items.resize(2);
     Seconds(3.0 + 0.96 * 2 + 0.05);
     GameObject* left = Generator()->_previousBarrier.Get();
     ASSERT_TRUE(left);
