@@ -66,6 +66,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _prototype = false;
+    bool _pendingFree = false;  // destroyed; freed when the world compacts
 };
 
 // Free operations of the object model.

@@ -65,6 +65,12 @@ std::vector<LogEntry> Log::TakeFrameLines() {
     return out;
 }
 
+void Log::ClearFrameLines() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.frame.clear();
+}
+
 void Log::OpenFile(const std::string& path) {
     auto& s = State();
     std::lock_guard lock(s.mutex);

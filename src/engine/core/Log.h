@@ -30,6 +30,7 @@ public:
     static bool Contains(const std::string& text);
     // Lines written during the current frame; the trace takes them and the engine clears them.
     static std::vector<LogEntry> TakeFrameLines();
+    static void ClearFrameLines();
 
     static void OpenFile(const std::string& path);
     static void CloseFile();

@@ -257,21 +257,18 @@ void World::DestroyObjectTree(GameObject* go) {
         for (std::size_t i = 0; i < o->_components.size(); ++i) DestroyComponent(o->_components[i].get(), true);
     go->_transform->DetachFromParent();
     go->_scene = nullptr;
-    for (GameObject* o : subtree) {
-        auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == o; });
-        if (it != _objects.end()) {
-            // Freed at compaction, after every other tree in this batch stopped pointing at it.
-            _graveyard.push_back(std::move(*it));
-        }
-    }
+    // Freed at compaction, after every other tree in this batch stopped pointing at it.
+    for (GameObject* o : subtree) o->_pendingFree = true;
     _objectsDirty = true;
 }
 
 void World::Compact() {
     if (_objectsDirty) {
-        _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
-        // Children first, so no transform outlives its parent's bookkeeping.
-        while (!_graveyard.empty()) _graveyard.pop_back();
+        // One pass over the objects, however many were destroyed this frame.
+        auto keep = std::stable_partition(_objects.begin(), _objects.end(), [](const auto& o) { return !o->_pendingFree; });
+        _graveyard.insert(_graveyard.end(), std::make_move_iterator(keep), std::make_move_iterator(_objects.end()));
+        _objects.erase(keep, _objects.end());
+        _graveyard.clear();
         _objectsDirty = false;
     }
     if (_behavioursDirty) {
@@ -462,16 +459,21 @@ void World::RunInvokes() {
 
 void World::RunStarts() {
     if (_pendingStart.empty()) return;
-    std::vector<Behaviour*> pending;
-    pending.swap(_pendingStart);
+    // Both lists are members so that a steady frame allocates nothing here.
+    _startBatch.clear();
+    _startBatch.swap(_pendingStart);
     // A Start may unload a scene at once; links tell which of the others are still alive.
-    std::vector<std::shared_ptr<ObjectLink>> links;
-    links.reserve(pending.size());
-    for (Behaviour* b : pending) links.push_back(b ? b->Link() : nullptr);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (!links[i] || !links[i]->target) continue;
-        Behaviour* b = pending[i];
-        if (!b->_onEnableDone || b->_enabledFrame >= _frame) {
+    _startLinks.clear();
+    for (Behaviour* b : _startBatch) _startLinks.push_back(b ? b->Link() : nullptr);
+    for (std::size_t i = 0; i < _startBatch.size(); ++i) {
+        if (!_startLinks[i] || !_startLinks[i]->target) continue;
+        Behaviour* b = _startBatch[i];
+        if (!b->_onEnableDone) {
+            // Switched off before its first frame (a pooled piece): enabling it queues it again.
+            b->_startQueued = false;
+            continue;
+        }
+        if (b->_enabledFrame >= _frame) {
             _pendingStart.push_back(b);
             continue;
         }

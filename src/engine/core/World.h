@@ -116,6 +116,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> _graveyard;
     std::vector<Behaviour*> _behaviours;
     std::vector<Behaviour*> _pendingStart;
+    std::vector<Behaviour*> _startBatch;
+    std::vector<std::shared_ptr<ObjectLink>> _startLinks;
     std::vector<std::unique_ptr<RoutineEntry>> _routines;
     std::vector<Invocation> _invokes;
     std::vector<PendingDestroy> _destroys;

@@ -1,6 +1,7 @@
 #include "engine/platform/MainLoop.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
@@ -33,7 +34,9 @@ long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
         Input::BeginFrame();
         if (options.recorder) Record(*options.recorder, frame, Input::state(), lastPosition);
         world.Frame(backend.FrameSeconds());
-        Trace::WriteFrame();
+        // The line is built only for a trace being written; otherwise the frame's log lines just go.
+        if (Trace::isOpen()) Trace::WriteFrame();
+        else Log::ClearFrameLines();
         for (auto& hook : options.afterFrame) hook(frame);
         backend.Present();
         ++ran;
