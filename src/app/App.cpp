@@ -23,6 +23,9 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/prefs/SettingsStore.h"
+#if PD_APP_HAS_AUTOPILOT
+#include "autopilot/Autopilot.h"
+#endif
 
 namespace app {
 
@@ -122,6 +125,20 @@ int RunApp(const Options& o) {
                 if (frame == shot.frame) b->SaveScreenshot(shot.path);
             });
         }
+
+        // The bot feeds the pointer before each frame takes its input, as a finger would.
+#if PD_APP_HAS_AUTOPILOT
+        std::unique_ptr<autopilot::Autopilot> bot;
+        if (o.autopilot) {
+            if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
+            autopilot::AutopilotSettings botSettings;
+            botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+            bot = std::make_unique<autopilot::Autopilot>(botSettings);
+            bot->Attach(loop);
+        }
+#else
+        if (o.autopilot) Log::Warning("This build has no autopilot; --autopilot does nothing.");
+#endif
 
         if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
         else if (IsIndex(o.scene)) SceneManager::Get().LoadSceneNow(std::stoi(o.scene));

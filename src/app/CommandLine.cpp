@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace app {
@@ -44,7 +45,7 @@ const char* Usage() {
     return "usage: powderdash [--headless] [--scene NAME|INDEX] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                  [--replay FILE] [--record FILE] [--trace FILE] [--screenshot FRAME:PATH]\n"
            "                  [--size WxH] [--safe-area X,Y,W,H] [--capture-audio PATH] [--autopilot]\n"
-           "                  [--content DIR]\n";
+           "                  [--autopilot-crash SECONDS] [--content DIR]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -64,6 +65,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--autopilot-crash") {
+            // The autopilot rides, then crashes into the next hazard once that much play has passed.
+            if (!value(v) || !ParseFloat(v, o.autopilotCrashAfter) || !std::isfinite(o.autopilotCrashAfter) || o.autopilotCrashAfter < 0)
+                return fail("--autopilot-crash needs the seconds of play before the crash (0 or more)");
+            o.autopilot = true;
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");

@@ -27,6 +27,8 @@ struct Options {
     float safeArea[4] = {0, 0, 0, 0};
     std::string captureAudio;
     bool autopilot = false;
+    // --autopilot-crash: seconds of play after which the autopilot crashes on purpose; negative: never.
+    float autopilotCrashAfter = -1.0f;
     bool help = false;
 };
 

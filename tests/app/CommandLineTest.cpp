@@ -52,10 +52,21 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(o.safeArea[1], 80.0f);
 }
 
+TEST(CommandLine, AutopilotCrashTurnsTheAutopilotOn) {
+    const auto never = app::ParseCommandLine({"--autopilot"});
+    EXPECT_LT(never.options.autopilotCrashAfter, 0.0f) << "the autopilot crashes only when told to";
+    const auto r = app::ParseCommandLine({"--autopilot-crash", "42.5"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.autopilot);
+    EXPECT_EQ(r.options.autopilotCrashAfter, 42.5f);
+    EXPECT_EQ(app::ParseCommandLine({"--autopilot-crash", "0"}).options.autopilotCrashAfter, 0.0f);
+}
+
 TEST(CommandLine, UnknownOptionsAndBadValuesExitWithUsage) {
     const char* bad[] = {"--fly",          "--frames",         "--frames -3",       "--frames ten", "--seed x",
                          "--size 540",     "--size 0x960",     "--size 540x960x2",  "--safe-area 1,2,3",
-                         "--safe-area a,b,c,d", "--screenshot 30", "--screenshot x:/tmp/a.png", "--scene"};
+                         "--safe-area a,b,c,d", "--screenshot 30", "--screenshot x:/tmp/a.png", "--scene",
+                         "--autopilot-crash", "--autopilot-crash -1", "--autopilot-crash soon", "--autopilot-crash nan"};
     for (const char* args : bad) {
         const ProgramRun r = Powderdash(args);
         EXPECT_EQ(r.status, 2) << args;

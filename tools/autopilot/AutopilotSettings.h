@@ -1,0 +1,14 @@
+#pragma once
+// The autopilot's one setting. On the command line: `--autopilot-crash SECONDS` (implies
+// `--autopilot`).
+namespace autopilot {
+
+struct AutopilotSettings {
+    // Seconds of play, counted in game time from the tap that started the level, after which the bot
+    // crashes on purpose: it steers into the hazards it sees, takes no coins and never jumps. It
+    // can only crash into what lies on the slope: a level without hazards is ridden on.
+    // Negative: never.
+    float crashAfterSeconds = -1.0f;
+};
+
+}  // namespace autopilot
