@@ -35,6 +35,7 @@ void Autopilot::Attach(MainLoopOptions& loop) {
 }
 
 void Autopilot::Step(long frame) {
+    if (stepObserver) stepObserver(frame);
     _hud.Refresh();
     const SlopeSnapshot& s = _slope.Look();
     _model.Observe(s, _finger.down() && _hud.sliderUsable() ? _hud.sliderValue() : 0.0f);

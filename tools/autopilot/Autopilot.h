@@ -8,6 +8,8 @@
 // function of seed and content, and `--record` during it gives a replay of the same run.
 //
 // The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing}.
+#include <functional>
+
 #include "autopilot/AutopilotSettings.h"
 #include "autopilot/Finger.h"
 #include "autopilot/HudView.h"
@@ -30,6 +32,10 @@ public:
     void Attach(engine::MainLoopOptions& loop);
     // One frame's look, decision and pointer event (what the hook runs).
     void Step(long frame);
+
+    // Called with the frame number as each step begins, by every autopilot of the process: frame
+    // benchmarks time the program's own loop by it. Empty unless a benchmark sets it.
+    static inline std::function<void(long frame)> stepObserver;
 
     const Plan& lastPlan() const { return _plan; }
     bool crashing() const { return _crashing; }
