@@ -1,6 +1,10 @@
-// The autopilot on the endless level, headless: a game over soon after the bot is told to crash.
-// Runs once the scene list has "Endless".
+// Ten minutes of game time on the endless level with the autopilot, headless: no error lines, the
+// scene's object count and the resident memory flat after the first minute, coins taken, no game
+// over — and a game over soon after the bot is told to crash. Runs once the scene list has
+// "Endless"; headless the ten minutes take seconds of wall time.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <fstream>
 #include <vector>
 
@@ -22,6 +26,35 @@ bool SceneListHas(const std::string& name) {
 }
 
 constexpr long kMinute = 3600;
+
+TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
+    if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
+    RunFolder folder("endless");
+    // Resident memory is sampled once a game minute, in the run's own process; it never reaches the trace.
+    std::vector<std::size_t> resident;
+    engine::Trace::AddWriter("test-resident", [&](json& line) {
+        if (line["frame"].get<long>() % kMinute == 0) resident.push_back(engine::fs::ResidentBytes());
+    });
+    const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute);
+    engine::Trace::RemoveWriter("test-resident");
+    ASSERT_EQ(trace.size(), static_cast<std::size_t>(10 * kMinute));
+    EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
+    EXPECT_EQ(GameOverIndex(trace), -1) << "the autopilot survives ten minutes";
+    EXPECT_GT(trace.back()["coins"].get<int>(), 100);
+
+    long firstMinuteMost = 0, laterMost = 0;
+    for (long i = 0; i < static_cast<long>(trace.size()); ++i) {
+        const long objects = trace[i]["objects"].get<long>();
+        (i < kMinute ? firstMinuteMost : laterMost) = std::max(i < kMinute ? firstMinuteMost : laterMost, objects);
+    }
+    EXPECT_LE(laterMost, firstMinuteMost) << "pooled pieces are reused, nothing piles up";
+    ASSERT_EQ(resident.size(), 10u);
+    std::string figures;
+    for (std::size_t bytes : resident) figures += " " + std::to_string(bytes >> 20);
+    std::printf("resident memory at the end of each minute (MiB):%s\n", figures.c_str());
+    EXPECT_LE(resident.back(), resident.front() + (4u << 20)) << "resident memory after 1 and 10 minutes: " << resident.front() << ", "
+                                                               << resident.back();
+}
 
 TEST(AutopilotEndless, CrashesWhenTold) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";

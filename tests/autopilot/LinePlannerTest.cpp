@@ -35,7 +35,8 @@ Thing Box(ThingKind kind, float x, float z, float halfWidth = 0.8f, float top = 
     return t;
 }
 
-RiderAbility Learnt() { return {0.7f, 0.7f, 10.0f}; }
+// As the shipped rider at the starting speed: 7 units a second sideways, 0.7 of the slope's speed.
+RiderAbility Learnt() { return {7.0f, 0.7f, 10.0f}; }
 
 TEST(LinePlanner, SteersClearOfHazardsAndTowardsCoins) {
     struct Case {

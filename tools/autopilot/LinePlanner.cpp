@@ -17,6 +17,7 @@ constexpr float kCloseCost = 60.0f;
 constexpr float kSafetyBand = 0.75f;
 constexpr float kCruiseWeight = 2.0f;
 constexpr float kHoldMargin = 4.0f;
+constexpr float kSteerEase = 0.08f;
 
 // The rider's origin height over time, ballistic from (y, vy), never below where it stands.
 struct Flight {
@@ -52,11 +53,12 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
     const float x0 = s.rider.x + s.velocity.x * inputLag;
     // Sideways speed at full steering, with room both ways for what the bot has not learnt
     // exactly: a line must clear a hazard however fast or slow the rider turns out to slide.
-    const float slow = std::max(0.05f, a.lateralRatio * 0.8f) * speed, fast = std::max(0.1f, std::max(a.lateralRatio, a.lateralRatioMax) * 1.25f) * speed;
+    const float slow = std::max(0.1f, a.sideways * 0.8f), fast = std::max({0.2f, a.sideways, a.lateralRatioMax * speed}) * 1.25f;
     // The fast rider also answers sooner: a line that swings across a hazard's side must not
     // count as clear just because the answer was expected late.
     auto lineAt = [&](float target, float t, float sideways) {
-        const float lag = sideways == fast ? kFrame : inputLag;
+        // The slow rider also eases into its line as the steering lets go near it.
+        const float lag = sideways == fast ? kFrame : inputLag + kSteerEase;
         const float m = sideways * std::max(0.0f, t - lag);
         return x0 + std::clamp(target - x0, -m, m);
     };
@@ -140,10 +142,11 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
     plan.blocked = bestHit != nullptr;
     if (bestHit) plan.hit = *bestHit;
 
-    // Steering: proportional to the distance left, full once it is more than a quarter second away.
-    const float fullSideways = std::max(0.1f, a.lateralRatio * speed);
+    // Steering: full until the line is less than kSteerEase seconds away, then in proportion, so the
+    // rider slides as fast as the lines were judged by and settles without swinging past.
+    const float fullSideways = std::max(0.1f, a.sideways);
     const float error = bestTarget - x0;
-    plan.steer = std::fabs(error) < 0.05f ? 0.0f : std::clamp(error / (0.25f * fullSideways), -1.0f, 1.0f);
+    plan.steer = std::fabs(error) < 0.05f ? 0.0f : std::clamp(error / (kSteerEase * fullSideways), -1.0f, 1.0f);
 
     if (crashing || !s.grounded) return plan;
     auto jumpFlight = [&](float delay) { return Flight{standY, a.jumpSpeed, s.gravity, standY, inputLag + delay}; };

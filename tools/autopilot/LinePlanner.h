@@ -15,10 +15,12 @@ namespace autopilot {
 
 // What the bot has learnt of the rider by watching it.
 struct RiderAbility {
-    // Sideways speed at full steering, per unit of the slope's closing speed.
-    float lateralRatio = 0.5f;
-    // The most it has been seen to be: steering can get faster again at once (a speed boost ends),
-    // so lines that might swing into a hazard are judged with this.
+    // Sideways speed at full steering, units per second; it need not follow the slope's speed
+    // (a speed boost leaves steering as it was).
+    float sideways = 5.0f;
+    // The most the sideways speed has been seen to be per unit of the slope's closing speed:
+    // steering can get faster at once (a speed boost ends), so lines that might swing into a
+    // hazard are judged with this too.
     float lateralRatioMax = 0.5f;
     // Upward speed a jump starts with.
     float jumpSpeed = 6.0f;

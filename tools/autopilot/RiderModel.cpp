@@ -17,10 +17,11 @@ void RiderModel::Observe(const SlopeSnapshot& s, float steer) {
     // does nothing.
     const float vx = s.velocity.x;
     const bool clearOfEdges = s.rider.x > s.trackLeft + 0.6f && s.rider.x < s.trackRight - 0.6f;
-    if (steady && clearOfEdges && s.speedMeasured && std::fabs(held) >= 0.3f && std::fabs(vx) > 0.05f && (vx > 0.0f) == (held > 0.0f)) {
-        const float sample = std::fabs(vx) / (std::fabs(held) * std::max(s.closingSpeed, 1.0f));
-        _ability.lateralRatio = std::clamp(_ability.lateralRatio + 0.25f * (sample - _ability.lateralRatio), 0.1f, 2.0f);
-        _ability.lateralRatioMax = std::max(_ability.lateralRatioMax, _ability.lateralRatio);
+    if (steady && clearOfEdges && std::fabs(held) >= 0.3f && std::fabs(vx) > 0.05f && (vx > 0.0f) == (held > 0.0f)) {
+        const float sample = std::fabs(vx) / std::fabs(held);
+        _ability.sideways = std::clamp(_ability.sideways + 0.25f * (sample - _ability.sideways), 0.2f, 200.0f);
+        if (s.speedMeasured)
+            _ability.lateralRatioMax = std::clamp(std::max(_ability.lateralRatioMax, sample / std::max(s.closingSpeed, 1.0f)), 0.1f, 2.0f);
     }
     if (_jumpWatchFrames > 0) {
         --_jumpWatchFrames;

@@ -176,17 +176,17 @@ void SlopeView::ReadThings() {
         // not line up with, so a single frame's motion jumps between none and two steps.
         const float x = b.center.x, z = b.center.z - p.z;
         const double now = Time::time;
-        Tracked seen{Ref<Collider>(c), z, now, x, z, now};
+        Tracked seen{Ref<Collider>(c), x, z, now};
         for (const Tracked& t : _tracked)
             if (t.collider.Get() == c) {
                 seen = t;
-                if (now - t.firstTime >= 0.2) _speedSamples.push_back(static_cast<float>((t.firstZ - z) / (now - t.firstTime)));
                 if (now - t.refTime >= 0.25) {
                     const float span = static_cast<float>(now - t.refTime);
                     seen.vx = (x - t.refX) / span;
                     seen.closing = (t.refZ - z) / span;
                     seen.moving = true;
                     seen.refX = x, seen.refZ = z, seen.refTime = now;
+                    _speedSamples.push_back(seen.closing);
                 }
                 break;
             }

@@ -56,12 +56,9 @@ public:
     void Reset();
 
 private:
-    // A collider followed since it came into view: where and when it was first seen, and its
-    // motion over the last quarter second or so.
+    // A collider followed while it is in view, and its motion over the last quarter second or so.
     struct Tracked {
         engine::Ref<engine::Collider> collider;
-        float firstZ = 0.0f;
-        double firstTime = 0.0;
         float refX = 0.0f, refZ = 0.0f;
         double refTime = 0.0;
         float vx = 0.0f, closing = 0.0f;
