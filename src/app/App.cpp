@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/EngineSession.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -60,29 +62,14 @@ bool IsIndex(const std::string& s) {
 int RunApp(const Options& o) {
     using namespace engine;
     try {
-        Assets::SetContentRoot(ContentRoot(o));
         const std::string dataDir = o.dataDir.empty() ? fs::DefaultDataFolder() : o.dataDir;
         if (!fs::CreateDirectories(dataDir)) {
             std::fprintf(stderr, "powderdash: cannot create the data folder %s\n", dataDir.c_str());
             return 1;
         }
-        Application::SetPersistentDataPath(dataDir);
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
-        // A run starts from nothing, also when a test runs the app twice in one process.
-        Time::Reset();
-        Input::Reset();
-        Application::ResetQuit();
-        SceneManager::Get().Reset();
-        World& world = World::Get();
-        world.Clear();
-        Assets::Clear();  // cached templates pointed into the world just cleared
-        world.AddSystem(&SceneManager::Get());
-        SettingsStore::Get().Open(dataDir);
-        SceneBuild::RegisterTemplateLoader();
-        LayerMask::LoadFromContent();
-        SceneManager::Get().LoadSceneList();
 
         PlatformConfig config;
         config.width = o.width;
@@ -94,14 +81,13 @@ int RunApp(const Options& o) {
             backend->Init(config);
         }
         if (o.hasSafeArea) Screen::SetSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
-        ServiceContext services;
-        services.headless = o.headless;
-        services.backend = backend.get();
-        services.hasGraphics = backend->hasGraphics();
-        services.captureAudioPath = o.captureAudio;
-        InstallServices(services);
-        // Settings are flushed last in the frame, after every service has run.
-        world.AddSystem(&SettingsStore::Get());
+        EngineSetup setup;
+        setup.contentRoot = ContentRoot(o);
+        setup.dataDir = dataDir;
+        setup.headless = o.headless;
+        setup.backend = backend.get();
+        setup.captureAudioPath = o.captureAudio;
+        StartEngine(setup);
 
         InputRecording replay, recorder;
         MainLoopOptions loop;
@@ -148,16 +134,14 @@ int RunApp(const Options& o) {
 
         if (loop.recorder) recorder.Save(o.record);
         Trace::Close();
-        world.Clear();
-        ShutdownServices();
+        StopEngine();
         backend->Shutdown();
         Log::CloseFile();
         return 0;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "powderdash: %s\n", e.what());
         Trace::Close();
-        World::Get().Clear();
-        ShutdownServices();
+        StopEngine();
         return 1;
     }
 }

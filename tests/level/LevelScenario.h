@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "character/CharacterMaster.h"
+#include "app/EngineSession.h"
 #include "character/SwipeControls.h"
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
@@ -39,10 +40,6 @@ protected:
 
     void SetUp() override {
         using namespace engine;
-        World::Get().Clear();
-        Assets::Clear();
-        Time::Reset();
-        Input::Reset();
         Random::InitState(1);
         Log::SetEchoToStderr(false);
         Log::ClearCapture();
@@ -53,18 +50,10 @@ protected:
                   (std::string("pd_level_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        Application::SetPersistentDataPath(dataDir.string());
-        SettingsStore::Get().Open(dataDir.string());
-        Assets::SetContentRoot(ContentRoot());
-        SceneBuild::RegisterTemplateLoader();
-        LayerMask::LoadFromContent();
-        SceneManager::Get().Reset();
-        SceneManager::Get().LoadSceneList();
-        World::Get().AddSystem(&SceneManager::Get());
-        ServiceContext services;
-        services.headless = true;
-        InstallServices(services);
-        World::Get().AddSystem(&SettingsStore::Get());
+        app::EngineSetup setup;
+        setup.contentRoot = ContentRoot();
+        setup.dataDir = dataDir.string();
+        app::StartEngine(setup);
         game::Game::instance.Reset();
         game::LevelMover::Instance.Reset();
         game::AudioManager::instance.Reset();
@@ -75,10 +64,7 @@ protected:
 
     void TearDown() override {
         using namespace engine;
-        World::Get().Clear();
-        ShutdownServices();
-        SceneManager::Get().Reset();
-        Assets::Clear();
+        app::StopEngine();
         SettingsStore::Get().Close();
         Time::Reset();
         Log::SetEchoToStderr(true);
