@@ -73,6 +73,9 @@ void Powerup::StartPowerUp() {
         const vec3 at = player->transform()->position();
         _playerPosition.x = at.x;
         _playerPosition.y = at.y + _visualsOffset;
+        // The flight's z is where the rider was half a second ago; in a level that stands still the
+        // rider has moved on since, and the effect would hang behind it, in front of the camera.
+        _playerPosition.z = at.z;
         visuals->transform()->SetPosition(_playerPosition);
     }
     Invoke("OnPowerUpEnd", _powerUpTime);

@@ -92,6 +92,18 @@ TEST_F(PowerupScenario, AMagnetWidensTheCollectSphereUntilItEnds) {
     EXPECT_FALSE(magnetObject) << "an ended power-up removes itself";
 }
 
+TEST_F(PowerupScenario, InALevelThatStandsStillTheEffectSitsAboveTheRiderNotBehindIt) {
+    Game::instance->isLevelStatic = true;  // the rider rides forward during the collect flight
+    auto* shield = Collect<game::InvinciblePowerUp>("Invincibility", 2.0f);
+    Flight();
+    ASSERT_TRUE(shield->_powerUpVisuals);
+    const vec3 rider = player->transform()->position();
+    const vec3 effect = shield->_powerUpVisuals->transform()->position();
+    EXPECT_GT(rider.z, 1.0f) << "the rider moved forward";
+    EXPECT_NEAR(effect.z, rider.z, 0.2f);
+    EXPECT_NEAR(effect.y, rider.y + 2.0f, 0.05f);
+}
+
 TEST_F(PowerupScenario, ASecondMagnetEndsTheFirstAndKeepsTheRadiusRight) {
     const float radius = player->collectableRadius;
     Ref<GameObject> first = Collect<CoinMagnet>("Magnet", 10.0f, 6.0f)->gameObject();
