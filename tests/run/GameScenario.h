@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/EngineSession.h"
 #include "character/SwipeControls.h"
 #include "engine/core/Application.h"
@@ -31,6 +33,9 @@ class GameScenario : public ::testing::Test {
 protected:
     std::filesystem::path dataDir;
 
+    // The content folder the scenario plays; fixtures of other folders override it.
+    virtual std::string ContentRoot() const { return PD_FIXTURES "/game"; }
+
     void SetUp() override {
         using namespace engine;
         Random::InitState(1);
@@ -40,11 +45,11 @@ protected:
         Screen::ClearSafeArea();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
-                  (std::string("pd_game_") + info->test_suite_name() + "_" + info->name());
+                  (std::string("pd_game_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         app::EngineSetup setup;
-        setup.contentRoot = PD_FIXTURES "/game";
+        setup.contentRoot = ContentRoot();
         setup.dataDir = dataDir.string();
         app::StartEngine(setup);
         game::Game::instance.Reset();
