@@ -88,23 +88,33 @@ void World::UpdateActivation(GameObject* go) {
     else if (!should && go->_activeInHierarchy) Deactivate(go);
 }
 
-void World::Activate(GameObject* go) {
-    // Flags first, so that Awake of a parent already sees its children active; then the calls in
-    // hierarchy order, each checked again because an earlier call may have changed things.
+std::vector<GameObject*> World::FlipActiveFlags(GameObject* go, bool active) {
+    // Flags first, for the whole subtree, so that a parent's calls already see its children as they
+    // will be; the calls follow in hierarchy order.
     std::vector<GameObject*> subtree;
     CollectSubtree(go, subtree);
     std::vector<GameObject*> changed;
     for (GameObject* o : subtree) {
-        if (!o->_activeInHierarchy && ShouldBeActive(o)) {
-            o->_activeInHierarchy = true;
+        if (o->_activeInHierarchy != active && ShouldBeActive(o) == active) {
+            o->_activeInHierarchy = active;
             changed.push_back(o);
         }
     }
-    for (GameObject* o : changed) {
-        std::vector<Behaviour*> behaviours;
-        for (auto& c : o->_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-        for (Behaviour* b : behaviours) {
+    return changed;
+}
+
+std::vector<Behaviour*> World::BehavioursOf(const GameObject* o) {
+    // A copy: the calls made on them may add or remove components.
+    std::vector<Behaviour*> behaviours;
+    for (const auto& c : o->_components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    return behaviours;
+}
+
+void World::Activate(GameObject* go) {
+    for (GameObject* o : FlipActiveFlags(go, true)) {
+        for (Behaviour* b : BehavioursOf(o)) {
+            // Each call is checked again: an earlier one may have changed things.
             if (!o->_activeInHierarchy) break;
             if (!b->_awoken) {
                 b->_awoken = true;
@@ -116,20 +126,8 @@ void World::Activate(GameObject* go) {
 }
 
 void World::Deactivate(GameObject* go) {
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    std::vector<GameObject*> changed;
-    for (GameObject* o : subtree) {
-        if (o->_activeInHierarchy && !ShouldBeActive(o)) {
-            o->_activeInHierarchy = false;
-            changed.push_back(o);
-        }
-    }
-    for (GameObject* o : changed) {
-        std::vector<Behaviour*> behaviours;
-        for (auto& c : o->_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-        for (Behaviour* b : behaviours) {
+    for (GameObject* o : FlipActiveFlags(go, false)) {
+        for (Behaviour* b : BehavioursOf(o)) {
             if (b->_onEnableDone) DisableBehaviour(b);
             StopRoutinesOf(b);
         }

@@ -97,6 +97,8 @@ private:
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
     bool ShouldBeActive(const GameObject* go) const;
     void ResetDefaultScene();
+    std::vector<GameObject*> FlipActiveFlags(GameObject* go, bool active);
+    static std::vector<Behaviour*> BehavioursOf(const GameObject* o);
     void Activate(GameObject* go);
     void Deactivate(GameObject* go);
     void EnableBehaviour(Behaviour* b);
