@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "support/JsonMutation.h"
 #include "AnimTestSupport.h"
 
 using namespace engine;
@@ -11,19 +12,9 @@ namespace {
 
 // Replaces one value somewhere in the document with a value of another kind.
 void Mutate(json& doc, std::mt19937& rng) {
-    std::vector<json*> nodes;
-    std::vector<json*> stack{&doc};
-    while (!stack.empty()) {
-        json* n = stack.back();
-        stack.pop_back();
-        nodes.push_back(n);
-        if (n->is_structured())
-            for (auto& child : *n) stack.push_back(&child);
-    }
-    json* target = nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)];
-    static const json replacements[] = {nullptr, -1, 0, 1e30, -0.5, "", "Ride", "x", true, json::array(), json::object(),
-                                        json::array({1, 2}), json::array({"a"})};
-    *target = replacements[std::uniform_int_distribution<std::size_t>(0, std::size(replacements) - 1)(rng)];
+    static const std::vector<json> replacements{nullptr, -1, 0, 1e30, -0.5, "", "Ride", "x", true, json::array(), json::object(),
+                                                json::array({1, 2}), json::array({"a"})};
+    testsupport::ReplaceRandomValue(doc, rng, replacements);
 }
 
 // Whatever the damage, loading either works or reports a content error; nothing else escapes, and

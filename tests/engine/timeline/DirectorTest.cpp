@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "support/JsonMutation.h"
 #include "engine/anim/Animator.h"
 #include "engine/camrig/VirtualCamera.h"
 #include "engine/core/Assets.h"
@@ -179,21 +180,11 @@ TEST(MutatedTimeline, TimelinesFailOnlyWithContentErrors) {
     Assets::SetContentRoot(PD_CONTENT_DIR);
     const json original = Assets::ReadJson("assets/timelines/WinCutscene.json");
     std::mt19937 rng(11);
-    static const json replacements[] = {nullptr, -1, 0, 1e30, "", "Player", "camera", true, json::array(), json::object()};
+    static const std::vector<json> replacements{nullptr, -1, 0, 1e30, "", "Player", "camera", true, json::array(), json::object()};
     int loaded = 0;
     for (int i = 0; i < 300; ++i) {
         json doc = original;
-        std::vector<json*> nodes;
-        std::vector<json*> stack{&doc};
-        while (!stack.empty()) {
-            json* n = stack.back();
-            stack.pop_back();
-            nodes.push_back(n);
-            if (n->is_structured())
-                for (auto& child : *n) stack.push_back(&child);
-        }
-        *nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)] =
-            replacements[std::uniform_int_distribution<std::size_t>(0, std::size(replacements) - 1)(rng)];
+        testsupport::ReplaceRandomValue(doc, rng, replacements);
         try {
             auto timeline = TimelineAsset::FromJson(doc, "assets/timelines/Mutated.json");
             Director* d = GameObject::Create("Cutscene")->AddComponent<Director>();
