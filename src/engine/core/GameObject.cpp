@@ -80,7 +80,6 @@ GameObject* GameObject::Find(const std::string& name) {
         if (Transform* t = go->transform()->Find(name.substr(slash + 1)); t && t->gameObject()->activeInHierarchy())
             return t->gameObject();
     }
-    // A plain name may sit anywhere in the hierarchy.
     return nullptr;
 }
 

@@ -18,7 +18,8 @@ class GameObject : public Object {
 public:
     // Creates an active object in the active scene (or under parent, in the parent's scene).
     static GameObject* Create(const std::string& name, Transform* parent = nullptr);
-    // Finds an active object by name in the loaded scenes (first in hierarchy order), or a path "A/B".
+    // Finds an active object by name anywhere in the loaded scenes (the first created), or by a path
+    // "Root/Child" from a root.
     static GameObject* Find(const std::string& name);
 
     ~GameObject() override;

@@ -129,9 +129,6 @@ void Expected(LoadContext& ctx, const char* what, const json& got) { ctx.Fail(wh
 Component* FindComponentByName(GameObject* go, const std::string& typeName) {
     for (const auto& c : go->components())
         if (c->typeInfo() && c->typeInfo()->name == typeName) return c.get();
-    // A base class name finds a derived component (a field of type Interactable naming "Collectable").
-    const TypeInfo* wanted = TypeRegistry::Find(typeName);
-    (void)wanted;
     return nullptr;
 }
 

@@ -188,14 +188,12 @@ struct Codec<Ref<T>> {
                                           ? j["component"].get<std::string>()
                                           : std::string();
         Ref<T>* target = &v;
-        LoadContext* c = &ctx;
         const std::string where = ctx.Where();
-        codec::ResolveObjectRef(j, ctx, [target, component, where, c](GameObject* go) {
+        codec::ResolveObjectRef(j, ctx, [target, component, where](GameObject* go) {
             T* found = Pick(go, component);
             if (!found) throw ContentError(where + ": the referenced object has no component of the expected kind" +
                                            (component.empty() ? std::string() : " \"" + component + "\""));
             *target = Ref<T>(found);
-            (void)c;
         });
     }
     static void Remap(Ref<T>& v, const RemapTable& table) {

@@ -205,7 +205,6 @@ void World::MoveRootToScene(GameObject* root, Scene* scene) {
 void World::RequestDestroy(Object* object, float delay) {
     if (delay <= 0.0f) object->_destroyRequested = true;
     _destroys.push_back({object, Time::time + std::max(0.0f, delay)});
-    (void)object;
 }
 
 void World::ProcessDestroys() {
