@@ -54,7 +54,7 @@ public:
     float OriginalSpeed = 0.0f;
     engine::Ref<LevelMover> levelMover;
     float moveSensitivity = 0.7f;
-    // The scene's LoadingHandler, when the scene has one.
+    // The scene's loading handler, when the scene has one: the handler sets it when it wakes.
     static inline engine::Ref<engine::Component> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
