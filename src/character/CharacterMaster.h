@@ -28,8 +28,8 @@ public:
     CharacterMotor* Motor() const;
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
-    // The trick controller on the same object, when the character has one; the controller hands
-    // itself in when it wakes (SetTrick), so the character needs no name of its class.
+    // The trick controller on the same object: a controller hands itself in when it wakes
+    // (SetTrick), so the character needs no name of its class. No character has one yet.
     engine::Component* Trick() const { return _trick.Get(); }
     void SetTrick(engine::Component* trick) { _trick = trick; }
     CharacterHealth* Health() const;
