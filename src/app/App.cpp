@@ -107,10 +107,13 @@ int RunApp(const Options& o) {
             std::fprintf(stderr, "powderdash: cannot write the trace file %s\n", o.trace.c_str());
             return 1;
         }
+        // A screenshot that was asked for and not written fails the run: scripts and tests that
+        // look at the pictures must not take a missing one for a good one.
+        auto screenshotsWritten = std::make_shared<size_t>(0);
         for (const auto& shot : o.screenshots) {
             PlatformBackend* b = backend.get();
-            loop.afterFrame.push_back([b, shot](long frame) {
-                if (frame == shot.frame) b->SaveScreenshot(shot.path);
+            loop.afterFrame.push_back([b, shot, screenshotsWritten](long frame) {
+                if (frame == shot.frame && b->SaveScreenshot(shot.path)) ++*screenshotsWritten;
             });
         }
 
@@ -139,6 +142,11 @@ int RunApp(const Options& o) {
         StopEngine();
         backend->Shutdown();
         Log::CloseFile();
+        if (*screenshotsWritten < o.screenshots.size()) {
+            std::fprintf(stderr, "powderdash: %zu of %zu screenshots were not written (see the log)\n",
+                         o.screenshots.size() - *screenshotsWritten, o.screenshots.size());
+            return 1;
+        }
         return 0;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "powderdash: %s\n", e.what());
