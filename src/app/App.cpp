@@ -70,6 +70,8 @@ int RunApp(const Options& o) {
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
+        // A phone's battery and a shared core do not want more than 60 frames a second.
+        Application::targetFrameRate = o.uncapped ? -1 : 60;
 
         PlatformConfig config;
         config.width = o.width;

@@ -27,8 +27,11 @@ public:
     virtual bool quitRequested() const = 0;
     // Real seconds the frame that is about to run stands for.
     virtual double FrameSeconds() = 0;
-    // Shows the frame that was just drawn and waits for the frame-rate target.
+    // Shows the frame that was just drawn (waiting for vsync where the display gives it).
     virtual void Present() = 0;
+    // True when frames follow the clock on the wall and nothing (vsync) holds their rate: the main
+    // loop then waits for the target frame rate itself. Headless frames stand for fixed time: false.
+    virtual bool needsFramePacing() const { return false; }
     virtual void Shutdown() = 0;
     // Offscreen and windowed backends can read back the last drawn frame; headless cannot.
     virtual bool hasGraphics() const { return false; }

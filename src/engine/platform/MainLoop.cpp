@@ -5,6 +5,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/prefs/SettingsStore.h"
@@ -25,6 +26,7 @@ long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
     World& world = World::Get();
     long ran = 0;
     vec2 lastPosition{0.0f};
+    FramePacer pacer;
     while (options.frames < 0 || ran < options.frames) {
         backend.PollEvents();
         if (backend.quitRequested() || Application::quitRequested()) break;
@@ -39,6 +41,7 @@ long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
         else Log::ClearFrameLines();
         for (auto& hook : options.afterFrame) hook(frame);
         backend.Present();
+        if (backend.needsFramePacing()) pacer.Wait(Application::targetFrameRate);
         ++ran;
     }
     SettingsStore::Save();

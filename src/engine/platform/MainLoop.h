@@ -1,6 +1,7 @@
 #pragma once
 // The main loop: platform events (or a replay), this frame's input, one World frame, the trace line,
-// after-frame hooks (screenshots), present. Ends on quit, window close or a frame limit.
+// after-frame hooks (screenshots), present, and the wait for the target frame rate where vsync does not
+// hold it. Ends on quit, window close or a frame limit.
 #include <functional>
 #include <vector>
 
