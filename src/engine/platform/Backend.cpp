@@ -18,6 +18,12 @@ bool PlatformBackend::SaveScreenshot(const std::string& path) {
     return false;
 }
 
+void PlatformBackend::Run(const std::function<bool()>& step, const std::function<void()>& done) {
+    while (step()) {
+    }
+    done();
+}
+
 void RegisterBackend(const std::string& name, BackendFactory factory) { Factories()[name] = std::move(factory); }
 
 std::unique_ptr<PlatformBackend> CreateBackend(const std::string& name) {
