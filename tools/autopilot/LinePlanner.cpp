@@ -53,7 +53,7 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
     const float x0 = s.rider.x + s.velocity.x * inputLag;
     // Sideways speed at full steering, with room both ways for what the bot has not learnt
     // exactly: a line must clear a hazard however fast or slow the rider turns out to slide.
-    const float slow = std::max(0.1f, a.sideways * 0.8f), fast = std::max({0.2f, a.sideways, a.lateralRatioMax * speed}) * 1.25f;
+    const float slow = std::max(0.1f, a.sideways * contentcheck::FairnessFigures::steerShare), fast = std::max({0.2f, a.sideways, a.lateralRatioMax * speed}) * 1.25f;
     // The fast rider also answers sooner: a line that swings across a hazard's side must not
     // count as clear just because the answer was expected late.
     auto lineAt = [&](float target, float t, float sideways) {
