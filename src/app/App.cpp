@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Bot.h"
 #include "app/EngineSession.h"
 
 #include <cstdio>
@@ -25,9 +26,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/prefs/SettingsStore.h"
-#if PD_APP_HAS_AUTOPILOT
-#include "autopilot/Autopilot.h"
-#endif
 
 namespace app {
 
@@ -116,18 +114,18 @@ int RunApp(const Options& o) {
         }
 
         // The bot feeds the pointer before each frame takes its input, as a finger would.
-#if PD_APP_HAS_AUTOPILOT
-        std::unique_ptr<autopilot::Autopilot> bot;
+        std::unique_ptr<Bot> bot;
         if (o.autopilot) {
-            if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
-            autopilot::AutopilotSettings botSettings;
-            botSettings.crashAfterSeconds = o.autopilotCrashAfter;
-            bot = std::make_unique<autopilot::Autopilot>(botSettings);
-            bot->Attach(loop);
+            if (BotFactory makeBot = RegisteredBotFactory()) {
+                if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
+                BotSettings botSettings;
+                botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+                bot = makeBot(botSettings);
+                bot->Attach(loop);
+            } else {
+                Log::Warning("This build has no autopilot; --autopilot does nothing.");
+            }
         }
-#else
-        if (o.autopilot) Log::Warning("This build has no autopilot; --autopilot does nothing.");
-#endif
 
         if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
         else if (IsIndex(o.scene)) SceneManager::Get().LoadSceneNow(std::stoi(o.scene));
