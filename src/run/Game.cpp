@@ -4,6 +4,7 @@
 
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -88,6 +89,11 @@ void Game::Awake() {
     if (levelMover) OriginalSpeed = levelMover->baseLevelMoveStep;
     else Log::Error("Game: no LevelMover is set; the level cannot start.");
     _levelCoins = CoinsCollected;
+    _storedCoins = CoinsCollected;
+    Ref<Game> self(this);
+    _focusToken = Application::focusChanged.Add([self](bool lost) {
+        if (self) self->OnFocusChanged(lost);
+    });
     RunTrace::Install();
 }
 
@@ -103,6 +109,32 @@ void Game::Update() {
     AdvanceRun();
     SetSteeringSpeed();
     PlayGameOverAudio();
+    StoreCoinsWhenDue();
+}
+
+void Game::StoreCoinsWhenDue() {
+    // A line of coins changes the total every frame: the first change starts a short wait, and
+    // everything collected until it ends is stored in one settings write.
+    constexpr double kStoreDelay = 0.5;
+    if (CoinsCollected == _storedCoins) {
+        _coinsDueAt = -1.0;
+        return;
+    }
+    if (_coinsDueAt < 0.0) _coinsDueAt = Time::unscaledTime + kStoreDelay;
+    if (Time::unscaledTime >= _coinsDueAt) StoreCoins();
+}
+
+void Game::StoreCoins() {
+    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    _storedCoins = CoinsCollected;
+    _coinsDueAt = -1.0;
+}
+
+void Game::OnFocusChanged(bool lost) {
+    if (!lost) return;
+    // The app may be killed in the background without another frame.
+    if (CoinsCollected != _storedCoins) StoreCoins();
+    SettingsStore::Save();
 }
 
 void Game::AdvanceRun() {
@@ -134,11 +166,12 @@ void Game::PlayGameOverAudio() {
 }
 
 void Game::OnDestroy() {
+    Application::focusChanged.Remove(_focusToken);
     Score = 0.0f;
     DistanceTravelled = 0.0f;
     isGameOver = false;
     isWin = false;
-    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    StoreCoins();
     // At once: when the program quits mid-level the world goes after the last end-of-frame flush.
     SettingsStore::Save();
 }
