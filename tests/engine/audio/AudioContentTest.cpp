@@ -1,6 +1,8 @@
 // The shipped content, the content formats and their errors, and the decoders.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -233,7 +235,7 @@ TEST(AudioDecoders, WavInEveryWrittenFormatRoundTrips) {
     std::vector<float> stereo;
     for (std::size_t i = 0; i < tone.frames(); ++i) stereo.insert(stereo.end(), {tone.data()[i], -tone.data()[i]});
     for (WavFormat format : {WavFormat::Int16, WavFormat::Float32}) {
-        const fs::path path = fs::temp_directory_path() / "pd_audio_roundtrip.wav";
+        const fs::path path = fs::temp_directory_path() / ("pd_audio_roundtrip_" + std::to_string(::getpid()) + ".wav");
         WavWriter w;
         ASSERT_TRUE(w.Open(path.string(), format, 2, kAudioSampleRate));
         w.Write(stereo.data(), tone.frames());
