@@ -160,7 +160,8 @@ void SlopeView::ReadThings() {
     _trackedNext.clear();
     _speedSamples.clear();
     _thingTracks.clear();
-    for (Collider* c : Physics::OverlapSphere(centre, std::sqrt(halfLength * halfLength + halfWidth * halfWidth), _thingMask)) {
+    Physics::OverlapSphere(centre, std::sqrt(halfLength * halfLength + halfWidth * halfWidth), _overlaps, _thingMask);
+    for (Collider* c : _overlaps) {
         const GameObject& go = *c->gameObject();
         Thing thing;
         if (go.layer == _obstacleLayer) thing.kind = ThingKind::Hazard;

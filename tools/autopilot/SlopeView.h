@@ -82,6 +82,7 @@ private:
     std::vector<Tracked> _tracked, _trackedNext;
     std::vector<float> _speedSamples;
     std::vector<std::size_t> _thingTracks;  // per thing: 1 + its index in _tracked when moving, else 0
+    std::vector<engine::Collider*> _overlaps;
 
     bool FindRider();
     void SurveyTrack();

@@ -763,11 +763,11 @@ public:
 
     static std::uint64_t SeqOf(const Collider* c) { return c->_entry ? c->_entry->seq : ~0ull; }
 
-    std::vector<Collider*> OverlapSphere(vec3 centre, float radius, int mask) {
-        std::vector<Collider*> out;
+    void OverlapSphere(vec3 centre, float radius, int mask, std::vector<Collider*>& out) {
+        out.clear();
         if (!math::IsFinite(centre) || !std::isfinite(radius) || radius < 0.0f) {
             Log::Warning("Physics.OverlapSphere: refused a sphere with a bad centre or radius");
-            return out;
+            return;
         }
         Sync(false);
         btSphereShape sphere(std::max(radius, 1e-4f));
@@ -803,17 +803,16 @@ public:
         cb.out = &out;
         world->contactTest(&probe, cb);
         std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return SeqOf(a) < SeqOf(b); });
-        return out;
     }
 
-    std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask) {
-        std::vector<RaycastHit> out;
+    void RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask, std::vector<RaycastHit>& out) {
+        out.clear();
         const float len = glm::length(direction);
         if (!math::IsFinite(origin) || !math::IsFinite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
             Log::Warning("Physics.RaycastAll: refused a ray with a bad origin, direction or length");
-            return out;
+            return;
         }
-        if (maxDistance <= 0.0f) return out;
+        if (maxDistance <= 0.0f) return;
         maxDistance = std::min(maxDistance, 1e5f);
         Sync(false);
         const vec3 dir = direction / len;
@@ -861,7 +860,6 @@ public:
             if (a.distance != b.distance) return a.distance < b.distance;
             return SeqOf(a.collider) < SeqOf(b.collider);
         });
-        return out;
     }
 
     // ---------------------------------------------------------------- helpers
@@ -999,15 +997,29 @@ void Physics::SetGravity(vec3 value) {
 }
 
 std::vector<Collider*> Physics::OverlapSphere(vec3 position, float radius, int layerMask) {
-    return PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask);
+    std::vector<Collider*> out;
+    OverlapSphere(position, radius, out, layerMask);
+    return out;
+}
+
+void Physics::OverlapSphere(vec3 position, float radius, std::vector<Collider*>& results, int layerMask) {
+    PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask, results);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int layerMask) {
-    return PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask);
+    std::vector<RaycastHit> out;
+    RaycastAll(origin, direction, out, maxDistance, layerMask);
+    return out;
+}
+
+void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& results, float maxDistance, int layerMask) {
+    PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask, results);
 }
 
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    auto hits = RaycastAll(origin, direction, maxDistance, layerMask);
+    // Queries run on the main thread and call nothing back: one buffer serves them all.
+    static std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, layerMask);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;
