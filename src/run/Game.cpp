@@ -15,7 +15,9 @@
 #include "presentation/CameraManager.h"
 #include "presentation/UserInterfaceManager.h"
 #include "run/LevelMover.h"
+#include "run/LoadingHandler.h"
 #include "run/PauseManager.h"
+#include "run/ProgressKeys.h"
 #include "run/RunTrace.h"
 #include "run/SceneQuery.h"
 
@@ -54,8 +56,8 @@ GameObject* Game::Copy(const Ref<GameObject>& templ, const char* what) {
 void Game::Awake() {
     if (!instance || instance->IsDestroyRequested()) instance = this;
     pauseManager = GetComponent<PauseManager>();
-    CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat("Coins")));
-    _loadingHandler = SceneQuery::FindByTypeName("LoadingHandler");
+    CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat(ProgressKeys::Coins)));
+    _loadingHandler = LoadingHandler::InScene(gameObject()->scene());
 
     Scene* own = gameObject()->scene();
     _player = SceneQuery::FindInScenes<CharacterMaster>(own);
@@ -93,14 +95,15 @@ void Game::Awake() {
 }
 
 void Game::Start() {
-    currentLevel = SettingsStore::GetInt("LevelsCompleted") + 1;
+    currentLevel = SettingsStore::GetInt(ProgressKeys::LevelsCompleted) + 1;
 #if PD_GAME_HAS_ANALYTICS
     Analytics::GameStarted(currentLevel);
 #endif
 }
 
 void Game::Update() {
-    moveSensitivity = 0.7f;
+    // The options' sensitivity slider takes effect at once, also from the pause menu.
+    moveSensitivity = SettingsStore::GetFloat(ProgressKeys::MoveSensitivity, ProgressKeys::DefaultMoveSensitivity);
     AdvanceRun();
     SetSteeringSpeed();
     PlayGameOverAudio();
@@ -139,7 +142,7 @@ void Game::OnDestroy() {
     DistanceTravelled = 0.0f;
     isGameOver = false;
     isWin = false;
-    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    SettingsStore::SetFloat(ProgressKeys::Coins, static_cast<float>(CoinsCollected));
     // At once: when the program quits mid-level the world goes after the last end-of-frame flush.
     SettingsStore::Save();
 }

@@ -17,6 +17,7 @@ namespace game {
 class CharacterMaster;
 class LevelMover;
 class PauseManager;
+class LoadingHandler;
 class CameraManager;
 class AudioManager;
 class UserInterfaceManager;
@@ -54,8 +55,8 @@ public:
     float OriginalSpeed = 0.0f;
     engine::Ref<LevelMover> levelMover;
     float moveSensitivity = 0.7f;
-    // The scene's LoadingHandler, when the scene has one.
-    static inline engine::Ref<engine::Component> _loadingHandler;
+    // The scene's LoadingHandler, when the scene has one; the menus load scenes through it.
+    static inline engine::Ref<LoadingHandler> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
     // The level's Goal, set by the goal itself when it starts; empty in levels without one.
