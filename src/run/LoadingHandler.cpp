@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Slider.h"
 #include "presentation/AudioManager.h"
+#include "run/Game.h"
 #include "run/SceneQuery.h"
 
 namespace game {
@@ -36,7 +37,10 @@ REGISTER_BEHAVIOUR(LoadingHandler);
 
 LoadingHandler* LoadingHandler::InScene(const Scene* scene) { return SceneQuery::FindInScenes<LoadingHandler>(scene); }
 
-void LoadingHandler::Awake() { MaxLevel = SceneManager::Get().sceneCountInBuildSettings(); }
+void LoadingHandler::Awake() {
+    MaxLevel = SceneManager::Get().sceneCountInBuildSettings();
+    Game::_loadingHandler = this;
+}
 
 void LoadingHandler::LoadLevel(int levelToLoad) {
     if (levelToLoad >= MaxLevel) {
