@@ -39,7 +39,7 @@ protected:
     // The shipped goal, carried by the moving level, `ahead` units in front of the rider.
     Goal* PlaceGoal(float ahead) {
         GameObject* level = GameObject::Find("Level");
-        GameObject* go = Instantiate(Assets::Load<Template>("templates/pickups/Goal.json")->root(), level->transform());
+        GameObject* go = Instantiate(Assets::Load<Template>("templates/pickups/Goal")->root(), level->transform());
         go->transform()->SetPosition(Beside({0, 0, ahead}));
         return go->GetComponent<Goal>();
     }
