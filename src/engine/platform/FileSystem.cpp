@@ -56,11 +56,17 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
+    if (!IsRegularFile(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 bool Exists(const std::string& path) {
