@@ -242,6 +242,26 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// Packed bools hand out proxies, not bool&, so a list of flags is read element by element.
+template <>
+struct Codec<std::vector<bool>> {
+    static void Read(const json& j, std::vector<bool>& v, LoadContext& ctx) {
+        if (!j.is_array()) codec::Expected(ctx, "a list", j);
+        v.assign(j.size(), false);
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string index = "[";
+            index += std::to_string(i);
+            index += ']';
+            ctx.fieldPath.push_back(std::move(index));
+            bool flag = false;
+            Codec<bool>::Read(j[i], flag, ctx);
+            v[i] = flag;
+            ctx.fieldPath.pop_back();
+        }
+    }
+    static void Remap(std::vector<bool>&, const RemapTable&) {}
+};
+
 template <DescribedRecord T>
 struct Codec<T> {
     static void Read(const json& j, T& v, LoadContext& ctx) {
