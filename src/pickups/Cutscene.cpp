@@ -3,6 +3,7 @@
 #include "character/CharacterMaster.h"
 #include "character/EntityAnimator.h"
 #include "engine/anim/Animator.h"
+#include "engine/camrig/OrbitalCamera.h"
 #include "engine/camrig/VirtualCamera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -40,6 +41,8 @@ void Cutscene::StartCutscene() {
     for (const auto& cam : _cutsceneCameras) {
         if (!cam) continue;
         if (player && player->characterHead) cam->lookAt = player->characterHead;
+        // An orbiting camera swings round the rider, wherever on the slope the rider won.
+        if (auto* orbit = dynamic_cast<OrbitalCamera*>(cam.Get()); orbit && player) orbit->follow = player->transform();
         cam->gameObject()->SetActive(true);
     }
     Director* d = director();

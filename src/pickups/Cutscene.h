@@ -1,6 +1,7 @@
 #pragma once
 // The win cutscene: a timeline played by the Director beside it, with cameras that aim at the
-// rider's head and a track named "Player" that animates the rider. Without that track the cutscene
+// rider's head (an orbiting one also follows the rider) and a track named "Player" that animates
+// the rider. Without that track the cutscene
 // plays but the rider stands as it is (one error line).
 #include <memory>
 #include <vector>

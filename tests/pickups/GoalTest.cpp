@@ -219,3 +219,39 @@ TEST_F(GoalScenario, TheWinCutsceneBindsTheRiderAndSetsTheWinAfterItsDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end panels' buttons in the game fixture, whose scene list has a main menu and two levels.
+class EndPanelButtons : public gametest::GameScenario {};
+
+TEST_F(EndPanelButtons, NextRestartAndMainMenuLoadTheirScenes) {
+    struct Case {
+        const char* button;
+        const char* scene;
+    };
+    const Case cases[] = {{"Next", "Level2"}, {"Restart", "Level"}, {"Menu", "MainMenu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        StartLevel("Level");
+        Frames(2);
+        GameObject* panel = GameObject::Create("WinPanel");
+        panel->SetActive(false);
+        auto* over = panel->AddComponent<GameOver>();
+        over->_isWinScreen = true;
+        over->_winButton = GameObject::Create("Next", panel->transform())->AddComponent<Button>();
+        over->_restartButton = GameObject::Create("Restart", panel->transform())->AddComponent<Button>();
+        over->_returnToMenuButton = GameObject::Create("Menu", panel->transform())->AddComponent<Button>();
+        Game::isWin = true;
+        panel->SetActive(true);
+        Frames(2);
+        const Ref<Game> played = Game::instance;
+        panel->transform()->Find(c.button)->gameObject()->GetComponent<Button>()->Click();
+        for (int i = 0; i < 60 && played; ++i) Frames(1);
+        EXPECT_FALSE(played) << "the level was replaced";
+        EXPECT_EQ(SceneManager::Get().activeSceneName(), c.scene);
+        EXPECT_FALSE(Game::isWin) << "the run's flags are cleared with the level";
+    }
+}
+
+}  // namespace
