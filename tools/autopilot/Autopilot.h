@@ -58,6 +58,7 @@ private:
     bool _playing = false;
     bool _crashing = false;
     bool _overSaid = false;
+    bool _dialogueSaid = false;
     double _startTime = 0.0;
     long _nextTap = 0;
     int _pausedFrames = 0;
