@@ -12,7 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/TrailRenderer.h"
 #include "run/Game.h"
-#include "run/SceneQuery.h"
+#include "tricks/CharacterTrick.h"
 
 namespace game {
 
@@ -37,6 +37,7 @@ CharacterMotor* CharacterMaster::Motor() const { return _motor.Get(); }
 game::CharacterInput* CharacterMaster::CharacterInput() const { return _input.Get(); }
 EntityAnimator* CharacterMaster::EntityAnim() const { return _entityAnim.Get(); }
 CharacterHealth* CharacterMaster::Health() const { return _health.Get(); }
+CharacterTrick* CharacterMaster::Trick() const { return _trick.Get(); }
 
 int CharacterMaster::_interactableMask() { return LayerMask::GetMask({"Interactable"}); }
 
@@ -44,7 +45,7 @@ void CharacterMaster::Awake() {
     _motor = GetComponent<CharacterMotor>();
     _input = GetComponent<game::CharacterInput>();
     _entityAnim = GetComponent<EntityAnimator>();
-    _trick = SceneQuery::GetByTypeName(gameObject(), "CharacterTrick");
+    _trick = GetComponent<CharacterTrick>();
     _health = GetComponent<CharacterHealth>();
     _currentParticles = _snowParticles;
 }

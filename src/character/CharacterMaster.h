@@ -19,6 +19,7 @@ class CharacterMotor;
 class CharacterInput;
 class EntityAnimator;
 class CharacterHealth;
+class CharacterTrick;
 
 class CharacterMaster : public engine::Behaviour {
 public:
@@ -27,8 +28,8 @@ public:
     CharacterMotor* Motor() const;
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
-    // The trick controller (CharacterTrick) on the same object, when the character has one.
-    engine::Component* Trick() const { return _trick.Get(); }
+    // The trick controller on the same object, when the character has one.
+    CharacterTrick* Trick() const;
     CharacterHealth* Health() const;
 
     CharacterState _currentCharacterState = CharacterState::Normal;
@@ -63,7 +64,7 @@ private:
     engine::Ref<CharacterMotor> _motor;
     engine::Ref<game::CharacterInput> _input;
     engine::Ref<EntityAnimator> _entityAnim;
-    engine::Ref<engine::Component> _trick;
+    engine::Ref<CharacterTrick> _trick;
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
 };
