@@ -122,6 +122,7 @@ int RunApp(const Options& o) {
             if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
             autopilot::AutopilotSettings botSettings;
             botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+            botSettings.badTricks = o.autopilotBadTricks;
             bot = std::make_unique<autopilot::Autopilot>(botSettings);
             bot->Attach(loop);
         }
