@@ -275,6 +275,8 @@ void CharacterTrick::Update() {
     KeepPausePanelReachable();
     if (!_master || !_master->CheckState(CharacterState::Trick)) {
         AnimateBool("TrickMode", false);
+        // A flight shorter than the arming delay must still be landed by the probe.
+        if (_phase == TrickPhase::Fall) _stateChangeDelay.UpdateTimer(Time::deltaTime);
         return;
     }
     _stateChangeDelay.UpdateTimer(Time::deltaTime);
