@@ -14,6 +14,7 @@ struct Screenshot {
 struct Options {
     bool headless = false;
     std::string scene;  // name or index; empty: the first scene of the list
+    std::optional<int> sceneIndex;  // set when `scene` is an index
     long frames = -1;
     std::optional<unsigned long long> seed;
     std::string dataDir;
@@ -32,6 +33,8 @@ struct Options {
     // --autopilot-bad-tricks: the autopilot plays the trick mini-games badly.
     bool autopilotBadTricks = false;
     bool help = false;
+    // --uncapped: frames as fast as the machine draws them (benchmarks); otherwise 60 a second.
+    bool uncapped = false;
 };
 
 struct ParseResult {

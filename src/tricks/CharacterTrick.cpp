@@ -9,7 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
+#include "engine/core/TraceFields.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -45,21 +45,22 @@ void InstallTrickTrace() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    Trace::AddWriter("trick", [](json& line) {
+    TraceFields::AddWriter("trick", [](TraceFields& line) {
         const Game* game = Game::instance.Get();
-        const CharacterMaster* player = game ? game->_player.Get() : nullptr;
-        const CharacterTrick* trick = player ? player->Trick() : nullptr;
+        const CharacterTrick* trick = CharacterTrick::Of(game ? game->_player.Get() : nullptr);
         if (!trick) return;
         const TrickSegment* segment = trick->CurrentSegment();
-        line["trick"] = {{"phase", PhaseName(trick->Phase())},
-                         {"segment", segment && segment->isActiveAndEnabled() && segment->typeInfo() ? json(segment->typeInfo()->name) : json(nullptr)},
-                         {"segmentScore", segment ? segment->totalScoreEarned : 0},
-                         {"banked", trick->bankedTrickScore},
-                         {"paid", trick->totalPaid},
-                         {"tricks", trick->tricksStarted},
-                         {"landed", trick->landingsSucceeded},
-                         {"failed", trick->landingsFailed},
-                         {"gravity", Physics::gravity().y}};
+        TraceFields t = line.Group("trick");
+        t.Set("phase", PhaseName(trick->Phase()));
+        if (segment && segment->isActiveAndEnabled() && segment->typeInfo()) t.Set("segment", segment->typeInfo()->name);
+        else t.SetNull("segment");
+        t.Set("segmentScore", segment ? segment->totalScoreEarned : 0);
+        t.Set("banked", trick->bankedTrickScore);
+        t.Set("paid", trick->totalPaid);
+        t.Set("tricks", trick->tricksStarted);
+        t.Set("landed", trick->landingsSucceeded);
+        t.Set("failed", trick->landingsFailed);
+        t.Set("gravity", Physics::gravity().y);
     });
 }
 
@@ -90,6 +91,14 @@ TrickSegment* CharacterTrick::CurrentSegment() const {
 }
 
 TrickSegment* CharacterTrick::LandingSegment() const { return _landingTrick.trickSegment.Get(); }
+
+CharacterTrick* CharacterTrick::Of(const CharacterMaster* master) {
+    return master ? dynamic_cast<CharacterTrick*>(master->Trick()) : nullptr;
+}
+
+void CharacterTrick::Awake() {
+    if (auto* master = GetComponent<CharacterMaster>()) master->SetTrick(this);
+}
 
 void CharacterTrick::Start() {
     InstallTrickTrace();

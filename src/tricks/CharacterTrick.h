@@ -1,5 +1,5 @@
 #pragma once
-// Trick mode, beside the CharacterMaster (which reaches it as Trick()). A trick ramp launches the
+// Trick mode, beside the CharacterMaster (to which it hands itself in as its Trick()). A trick ramp launches the
 // character; 0.5 s later trick mode begins: the state becomes Trick (the camera manager switches
 // to the orbiting trick camera), the trick background appears, world gravity is switched off and a
 // trick segment (a touch mini-game) is started. After the ramp's anti-gravity time — real seconds,
@@ -72,6 +72,8 @@ public:
     engine::Ref<TrickBackground> _trickBackground;
 
     static int _groundLayer();
+    // The character's trick controller, or null.
+    static CharacterTrick* Of(const CharacterMaster* master);
 
     // Whether a trick's flight has ended at least once in this level (see antiGravityEnded).
     bool HasTrickFlightEnded() const { return antiGravityEnded; }
@@ -98,6 +100,7 @@ public:
     void OnLandFail();
     void OnLanded();
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;

@@ -27,7 +27,7 @@ void LandingTrick::ExecuteTrick() {
     if (_buttonsPressed >= _buttonPressesRequired - 1) {
         LandSucessfully();
         if (master)
-            if (CharacterTrick* trick = master->Trick()) trick->OnLandSuccess();
+            if (CharacterTrick* trick = CharacterTrick::Of(master.Get())) trick->OnLandSuccess();
         return;
     }
     GenerateNewButtonPos();
@@ -43,7 +43,7 @@ void LandingTrick::LandSucessfully() {
     SetActive(_scoreHolder, true);
     SetActive(_landingVisuals, false);
     HideTrickButtons();
-    const CharacterTrick* trick = master ? master->Trick() : nullptr;
+    const CharacterTrick* trick = CharacterTrick::Of(master.Get());
     char digits[32];
     std::snprintf(digits, sizeof digits, "%03d", trick ? trick->bankedTrickScore : 0);
     SetLabel(_totalScoreEarnedText, digits);

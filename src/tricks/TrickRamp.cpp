@@ -30,7 +30,7 @@ void TrickRamp::Interacted() {
     Interactable::Interacted();
     CharacterMaster* player = master.Get();
     if (_hasTrick && player)
-        if (CharacterTrick* trick = player->Trick()) trick->EnterTrickMode(*this);
+        if (CharacterTrick* trick = CharacterTrick::Of(player)) trick->EnterTrickMode(*this);
     if (Game* game = Game::instance.Get())
         if (UserInterfaceManager* hud = game->_userInterfaceManager.Get()) hud->HideTrickArrow();
     // Spent from here on (the arrow no longer follows it); the controller copied what it needs. The

@@ -184,7 +184,7 @@ void TrickSegment::ShowFinishButton() {
 
 void TrickSegment::OnFinishButtonClick() {
     if (master)
-        if (CharacterTrick* trick = master->Trick()) trick->OnAntiGravityEnded(true);
+        if (CharacterTrick* trick = CharacterTrick::Of(master.Get())) trick->OnAntiGravityEnded(true);
 }
 
 // ---- helpers ----

@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "level/LevelSegment.h"
 #include "run/SceneQuery.h"
-#include "tricks/CharacterTrick.h"
 
 namespace leveltest {
 namespace {

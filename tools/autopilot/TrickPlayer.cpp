@@ -45,7 +45,7 @@ int ShownNumber(const Button* button) {
 bool TrickPlayer::Step(long frame, Finger& finger) {
     const game::Game* g = game::Game::instance.Get();
     const game::CharacterMaster* player = g ? g->_player.Get() : nullptr;
-    const game::CharacterTrick* trick = player ? player->Trick() : nullptr;
+    const game::CharacterTrick* trick = game::CharacterTrick::Of(player);
     game::TrickSegment* segment = trick ? trick->CurrentSegment() : nullptr;
     if (!segment || !segment->isActiveAndEnabled() || !segment->_trickSegmentVisuals || !segment->_trickSegmentVisuals->activeInHierarchy())
         return false;
