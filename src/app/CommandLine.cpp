@@ -45,7 +45,7 @@ const char* Usage() {
     return "usage: powderdash [--headless] [--scene NAME|INDEX] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                  [--replay FILE] [--record FILE] [--trace FILE] [--screenshot FRAME:PATH]\n"
            "                  [--size WxH] [--safe-area X,Y,W,H] [--capture-audio PATH] [--autopilot]\n"
-           "                  [--autopilot-crash SECONDS] [--content DIR] [--uncapped]\n";
+           "                  [--autopilot-crash SECONDS] [--autopilot-bad-tricks] [--content DIR] [--uncapped]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -65,6 +65,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--autopilot-bad-tricks") o.autopilot = o.autopilotBadTricks = true;
         else if (a == "--autopilot-crash") {
             // The autopilot rides, then crashes into the next hazard once that much play has passed.
             if (!value(v) || !ParseFloat(v, o.autopilotCrashAfter) || !std::isfinite(o.autopilotCrashAfter) || o.autopilotCrashAfter < 0)
@@ -76,6 +77,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");
             o.scene = v;
+            int index = 0;
+            if (v.find_first_not_of("0123456789") == std::string::npos) {
+                if (!ParseNumber(v, index)) return fail("--scene needs a scene name or an index of the scene list");
+                o.sceneIndex = index;
+            }
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--seed") {

@@ -9,9 +9,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 template <typename T> struct Schema;
 class TrailRenderer;
+class Collider;
 }
 
 namespace game {
@@ -29,7 +32,7 @@ public:
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
     // The trick controller on the same object: a controller hands itself in when it wakes
-    // (SetTrick), so the character needs no name of its class. No character has one yet.
+    // (SetTrick), so the character needs no name of its class.
     engine::Component* Trick() const { return _trick.Get(); }
     void SetTrick(engine::Component* trick) { _trick = trick; }
     CharacterHealth* Health() const;
@@ -70,6 +73,7 @@ private:
     engine::Ref<engine::Component> _trick;
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
+    std::vector<engine::Collider*> _overlaps;  // kept between frames, so the tests allocate nothing
 };
 
 }  // namespace game

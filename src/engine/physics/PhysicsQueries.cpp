@@ -19,11 +19,11 @@ bool PhysicsWorldImpl::InMask(const Collider* c, unsigned mask) {
 
 std::uint64_t PhysicsWorldImpl::SeqOf(const Collider* c) { return c->_entry ? c->_entry->seq : ~0ull; }
 
-std::vector<Collider*> PhysicsWorldImpl::OverlapSphere(vec3 centre, float radius, int mask) {
-    std::vector<Collider*> out;
+void PhysicsWorldImpl::OverlapSphere(vec3 centre, float radius, int mask, std::vector<Collider*>& out) {
+    out.clear();
     if (!math::IsFinite(centre) || !std::isfinite(radius) || radius < 0.0f) {
         Log::Warning("Physics.OverlapSphere: refused a sphere with a bad centre or radius");
-        return out;
+        return;
     }
     Sync(false);
     btSphereShape sphere(std::max(radius, 1e-4f));
@@ -59,17 +59,16 @@ std::vector<Collider*> PhysicsWorldImpl::OverlapSphere(vec3 centre, float radius
     cb.out = &out;
     world->contactTest(&probe, cb);
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return SeqOf(a) < SeqOf(b); });
-    return out;
 }
 
-std::vector<RaycastHit> PhysicsWorldImpl::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask) {
-    std::vector<RaycastHit> out;
+void PhysicsWorldImpl::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask, std::vector<RaycastHit>& out) {
+    out.clear();
     const float len = glm::length(direction);
     if (!math::IsFinite(origin) || !math::IsFinite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
         Log::Warning("Physics.RaycastAll: refused a ray with a bad origin, direction or length");
-        return out;
+        return;
     }
-    if (maxDistance <= 0.0f) return out;
+    if (maxDistance <= 0.0f) return;
     maxDistance = std::min(maxDistance, 1e5f);
     Sync(false);
     const vec3 dir = direction / len;
@@ -117,7 +116,6 @@ std::vector<RaycastHit> PhysicsWorldImpl::RaycastAll(vec3 origin, vec3 direction
         if (a.distance != b.distance) return a.distance < b.distance;
         return SeqOf(a.collider) < SeqOf(b.collider);
     });
-    return out;
 }
 
 }  // namespace engine::physics_detail

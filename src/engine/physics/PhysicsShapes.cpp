@@ -126,10 +126,15 @@ void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
         c->WarnOnce("has no usable shape (a convex mesh needs points that span a volume); it is left out of physics");
         return;
     }
-    if (!e.object) e.object = std::make_unique<btCollisionObject>();
+    // Triggers stay plain objects; solids are kinematic bodies, so that a move can give them a velocity.
+    const bool wantBody = !e.trigger;
+    if (!e.object || (btRigidBody::upcast(e.object.get()) != nullptr) != wantBody) {
+        if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
+        else e.object = std::make_unique<btCollisionObject>();
+    }
     btCollisionObject* o = e.object.get();
     o->setCollisionShape(e.shape.get());
-    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    int flags = wantBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
     o->setUserIndex(kKindCollider);
@@ -140,6 +145,8 @@ void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     o->setFriction(SafeMaterial(c->friction));
     o->setRestitution(SafeMaterial(c->bounciness));
     o->setWorldTransform(ColliderPose(e));
+    e.stepPose = o->getWorldTransform();
+    SetSolidVelocity(e, btVector3(0, 0, 0), btVector3(0, 0, 0));
     // Not active: the world does not refresh its box every step; moves do it one by one.
     o->forceActivationState(ISLAND_SLEEPING);
     world->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
@@ -171,6 +178,10 @@ void PhysicsWorldImpl::PlaceStandalone(ColliderEntry& e) {
     }
     e.object->setWorldTransform(ColliderPose(e));
     world->updateSingleAabb(e.object.get());
+    if (!e.trigger && !e.movedSinceStep) {
+        e.movedSinceStep = true;
+        movedSolids.push_back(&e);
+    }
 }
 
 void PhysicsWorldImpl::RebuildBody(BodyEntry& b) {

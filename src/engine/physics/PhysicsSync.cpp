@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
-// Registration, syncing moved transforms and changed fields into Bullet, and the fixed step.
+// Registration, syncing moved transforms and changed fields into Bullet (with the velocities of moved solids), and the fixed step.
 namespace engine::physics_detail {
 
 void PhysicsWorldImpl::AddCollider(Collider* c) {
@@ -28,6 +28,8 @@ void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {
     if (e->body) Detach(e);
     if (e->inWorld) world->removeCollisionObject(e->object.get());
     e->inWorld = false;
+    if (e->movedSinceStep) movedSolids.erase(std::remove(movedSolids.begin(), movedSolids.end(), e), movedSolids.end());
+    if (e->hasVelocity) movingSolids.erase(std::remove(movingSolids.begin(), movingSolids.end(), e), movingSolids.end());
     if (auto it = records.find(e->transform); it != records.end()) {
         auto& list = it->second.colliders;
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
@@ -192,9 +194,41 @@ void PhysicsWorldImpl::Detach(ColliderEntry* e) {
     structureDirty = true;
 }
 
+void PhysicsWorldImpl::SetSolidVelocity(ColliderEntry& e, const btVector3& linear, const btVector3& angular) {
+    btRigidBody* body = btRigidBody::upcast(e.object.get());
+    if (body) {
+        body->setLinearVelocity(linear);
+        body->setAngularVelocity(angular);
+    }
+    const bool moving = body && (!linear.isZero() || !angular.isZero());
+    if (moving && !e.hasVelocity) movingSolids.push_back(&e);
+    else if (!moving && e.hasVelocity) movingSolids.erase(std::remove(movingSolids.begin(), movingSolids.end(), &e), movingSolids.end());
+    e.hasVelocity = moving;
+}
+
+void PhysicsWorldImpl::UpdateSolidVelocities(float step) {
+    static constexpr float kTeleport = 5.0f;
+    for (std::size_t i = movingSolids.size(); i-- > 0;) {
+        ColliderEntry* e = movingSolids[i];
+        if (!e->movedSinceStep) SetSolidVelocity(*e, btVector3(0, 0, 0), btVector3(0, 0, 0));
+    }
+    for (ColliderEntry* e : movedSolids) {
+        e->movedSinceStep = false;
+        if (!e->inWorld) continue;
+        const btTransform& now = e->object->getWorldTransform();
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(e->stepPose, now, step, linear, angular);
+        if ((now.getOrigin() - e->stepPose.getOrigin()).length2() > kTeleport * kTeleport) linear = angular = btVector3(0, 0, 0);
+        SetSolidVelocity(*e, linear, angular);
+        e->stepPose = now;
+    }
+    movedSolids.clear();
+}
+
 void PhysicsWorldImpl::Step() {
     Sync(true);
     const float kStep = StepLength();
+    UpdateSolidVelocities(kStep);
     const btVector3 g = Bt(gravity);
     for (auto& owned : bodies) {
         BodyEntry& b = *owned;

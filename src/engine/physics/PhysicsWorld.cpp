@@ -17,6 +17,7 @@ void PhysicsWorldImpl::Fresh() {
     dispatcher = &parts->dispatcher;
     broadphase = &parts->broadphase;
     world->getPairCache()->setOverlapFilterCallback(&filter);
+    RoundBoxAlgorithm::Register(*dispatcher);
     world->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity every step
     world->setForceUpdateAllAabbs(false);   // moved static colliders are updated one by one
     world->getSolverInfo().m_numIterations = 10;
@@ -123,15 +124,29 @@ void Physics::SetGravity(vec3 value) {
 }
 
 std::vector<Collider*> Physics::OverlapSphere(vec3 position, float radius, int layerMask) {
-    return PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask);
+    std::vector<Collider*> out;
+    OverlapSphere(position, radius, out, layerMask);
+    return out;
+}
+
+void Physics::OverlapSphere(vec3 position, float radius, std::vector<Collider*>& results, int layerMask) {
+    PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask, results);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int layerMask) {
-    return PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask);
+    std::vector<RaycastHit> out;
+    RaycastAll(origin, direction, out, maxDistance, layerMask);
+    return out;
+}
+
+void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& results, float maxDistance, int layerMask) {
+    PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask, results);
 }
 
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    auto hits = RaycastAll(origin, direction, maxDistance, layerMask);
+    // Queries run on the main thread and call nothing back: one buffer serves them all.
+    static std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, layerMask);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -23,6 +24,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RoundBoxAlgorithm.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine::physics_detail {
@@ -73,6 +75,12 @@ struct ColliderEntry {
     int layer = 0;
     float friction = 0.6f, bounciness = 0.0f;
     std::size_t index = 0;  // in the world's list
+    // A solid standalone collider is a kinematic body: moved through its transform (a level brought
+    // to the player), it gets the velocity of that move for the step, so what stands on it is
+    // carried and launched as by a real moving surface instead of being pushed out of it.
+    btTransform stepPose = btTransform::getIdentity();  // where it stood at the last step
+    bool movedSinceStep = false;
+    bool hasVelocity = false;
 };
 
 struct BodyEntry {
@@ -169,6 +177,11 @@ public:
     // A collider on a child object of a body moved against the body (or its scale changed).
     void MoveInBody(ColliderEntry& e);
     void PlaceStandalone(ColliderEntry& e);
+    void SetSolidVelocity(ColliderEntry& e, const btVector3& linear, const btVector3& angular);
+
+    // Velocities of the solids moved since the last step: the move over one step's length. A jump
+    // of more than kTeleport in one step is a placement (a pooled piece handed out), not a motion.
+    void UpdateSolidVelocities(float step);
     void RebuildBody(BodyEntry& b);
     void Teleport(BodyEntry& b);
 
@@ -179,8 +192,8 @@ public:
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     static bool InMask(const Collider* c, unsigned mask);
     static std::uint64_t SeqOf(const Collider* c);
-    std::vector<Collider*> OverlapSphere(vec3 centre, float radius, int mask);
-    std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask);
+    void OverlapSphere(vec3 centre, float radius, int mask, std::vector<Collider*>& out);
+    void RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask, std::vector<RaycastHit>& out);
 
     // ---------------------------------------------------------------- helpers
 
@@ -215,6 +228,8 @@ public:
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::unordered_map<Transform*, TrackRecord> records;  // looked up, never iterated
     std::vector<Transform*> changed;
+    std::vector<ColliderEntry*> movedSolids;   // solids re-placed since the last step
+    std::vector<ColliderEntry*> movingSolids;  // solids with a velocity for the coming step
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
     long steps = 0;

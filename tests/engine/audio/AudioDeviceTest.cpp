@@ -69,7 +69,7 @@ TEST(AudioDevice, CaptureWritesTheMasterMixAsWav) {
     const AudioClip back = DecodeWav(bytes, "capture", path.string());
     EXPECT_EQ(back.frames(), 24000u);
     EXPECT_EQ(back.channels(), 2);
-    EXPECT_NEAR(back.data()[2 * 100], clip.data()[100], 1e-3f);
+    EXPECT_NEAR(back.sample(2 * 100), clip.sample(100), 1e-3f);
     fs::remove(path);
 }
 
