@@ -81,8 +81,66 @@ engine::Rect ClampedSafeArea(const float (&area)[4]) {
 
 }  // namespace
 
+// Everything one run holds between frames. It lives on the heap because a browser's run outlives
+// RunApp: the page calls the frame step long after RunApp has returned.
+struct AppRun {
+    std::unique_ptr<engine::PlatformBackend> backend;
+    engine::InputRecording replay, recorder;
+    engine::MainLoopOptions options;
+    std::unique_ptr<engine::MainLoop> loop;
+#if PD_APP_HAS_AUTOPILOT
+    std::unique_ptr<autopilot::Autopilot> bot;
+#endif
+    std::string recordPath;
+    // A screenshot that was asked for and not written fails the run: scripts and tests that look at
+    // the pictures must not take a missing one for a good one.
+    size_t screenshotsAsked = 0, screenshotsWritten = 0;
+    int status = 0;
+    bool ended = false;
+
+    void Fail(const engine::ContentError& e) {
+        std::fprintf(stderr, "powderdash: %s\n", e.what());
+        engine::Trace::Close();
+        StopEngine();
+        status = 1;
+        ended = true;
+    }
+    // A content error thrown by a frame ends the run with its message, as one at start-up does.
+    bool Step() {
+        if (ended) return false;
+        try {
+            return loop->StepFrame();
+        } catch (const engine::ContentError& e) {
+            Fail(e);
+            return false;
+        } catch (const nlohmann::json::exception& e) {
+            Fail(engine::ContentError(std::string("unreadable content: ") + e.what()));
+            return false;
+        }
+    }
+    void End() {
+        if (ended) return;
+        ended = true;
+        loop->Finish();
+        if (options.recorder && !recorder.Save(recordPath)) {
+            std::fprintf(stderr, "powderdash: cannot write the recording file %s\n", recordPath.c_str());
+            status = 1;
+        }
+        engine::Trace::Close();
+        StopEngine();
+        backend->Shutdown();
+        engine::Log::CloseFile();
+        if (screenshotsWritten < screenshotsAsked) {
+            std::fprintf(stderr, "powderdash: %zu of %zu screenshots were not written (see the log)\n",
+                         screenshotsAsked - screenshotsWritten, screenshotsAsked);
+            status = 1;
+        }
+    }
+};
+
 int RunApp(const Options& o) {
     using namespace engine;
+    auto run = std::make_shared<AppRun>();
     try {
         const std::string dataDir = o.dataDir.empty() ? fs::DefaultDataFolder() : o.dataDir;
         if (!fs::CreateDirectories(dataDir)) {
@@ -93,57 +151,59 @@ int RunApp(const Options& o) {
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
+        // A phone's battery and a shared core do not want more than 60 frames a second.
+        Application::targetFrameRate = o.uncapped ? -1 : 60;
 
         PlatformConfig config;
         config.width = o.width;
         config.height = o.height;
-        auto backend = ChooseBackend(o);
-        if (!backend->Init(config)) {
-            Log::Warning(std::string("The ") + backend->name() + " platform could not start; running headless.");
-            backend = std::make_unique<HeadlessBackend>();
-            backend->Init(config);
+        run->backend = ChooseBackend(o);
+        if (!run->backend->Init(config)) {
+            Log::Warning(std::string("The ") + run->backend->name() + " platform could not start; running headless.");
+            run->backend = std::make_unique<HeadlessBackend>();
+            run->backend->Init(config);
         }
+        PlatformBackend* backend = run->backend.get();
         if (o.hasSafeArea) Screen::SetSafeArea(ClampedSafeArea(o.safeArea));
         EngineSetup setup;
         setup.contentRoot = ContentRoot(o);
         setup.dataDir = dataDir;
         setup.headless = o.headless;
-        setup.backend = backend.get();
+        setup.backend = backend;
         setup.captureAudioPath = o.captureAudio;
         StartEngine(setup);
 
-        InputRecording replay, recorder;
-        MainLoopOptions loop;
+        MainLoopOptions& loop = run->options;
         loop.frames = o.frames;
         if (!o.replay.empty()) {
-            replay = InputRecording::Load(o.replay);
-            loop.replay = &replay;
+            run->replay = InputRecording::Load(o.replay);
+            loop.replay = &run->replay;
         }
         if (!o.record.empty()) {
-            recorder.width = o.width;
-            recorder.height = o.height;
-            loop.recorder = &recorder;
+            run->recorder.width = o.width;
+            run->recorder.height = o.height;
+            run->recordPath = o.record;
+            loop.recorder = &run->recorder;
         }
         if (!o.trace.empty() && !Trace::Open(o.trace)) {
             std::fprintf(stderr, "powderdash: cannot write the trace file %s\n", o.trace.c_str());
             return 1;
         }
+        run->screenshotsAsked = o.screenshots.size();
         for (const auto& shot : o.screenshots) {
-            PlatformBackend* b = backend.get();
-            loop.afterFrame.push_back([b, shot](long frame) {
-                if (frame == shot.frame) b->SaveScreenshot(shot.path);
+            loop.afterFrame.push_back([run = run.get(), shot](long frame) {
+                if (frame == shot.frame && run->backend->SaveScreenshot(shot.path)) ++run->screenshotsWritten;
             });
         }
 
         // The bot feeds the pointer before each frame takes its input, as a finger would.
 #if PD_APP_HAS_AUTOPILOT
-        std::unique_ptr<autopilot::Autopilot> bot;
         if (o.autopilot) {
             if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
             autopilot::AutopilotSettings botSettings;
             botSettings.crashAfterSeconds = o.autopilotCrashAfter;
-            bot = std::make_unique<autopilot::Autopilot>(botSettings);
-            bot->Attach(loop);
+            run->bot = std::make_unique<autopilot::Autopilot>(botSettings);
+            run->bot->Attach(loop);
         }
 #else
         if (o.autopilot) Log::Warning("This build has no autopilot; --autopilot does nothing.");
@@ -152,28 +212,18 @@ int RunApp(const Options& o) {
         if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
         else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
         else SceneManager::Get().LoadSceneNow(o.scene);
-
-        RunMainLoop(*backend, loop);
-
-        const bool recorded = !loop.recorder || recorder.Save(o.record);
-        if (!recorded) std::fprintf(stderr, "powderdash: cannot write the recording file %s\n", o.record.c_str());
-        Trace::Close();
-        StopEngine();
-        backend->Shutdown();
-        Log::CloseFile();
-        return recorded ? 0 : 1;
     } catch (const ContentError& e) {
-        std::fprintf(stderr, "powderdash: %s\n", e.what());
-        Trace::Close();
-        StopEngine();
-        return 1;
+        run->Fail(e);
+        return run->status;
     } catch (const nlohmann::json::exception& e) {
         // A reader let a value of an unexpected kind through its checks: still one message, no abort.
-        std::fprintf(stderr, "powderdash: unreadable content: %s\n", e.what());
-        Trace::Close();
-        StopEngine();
-        return 1;
+        run->Fail(engine::ContentError(std::string("unreadable content: ") + e.what()));
+        return run->status;
     }
+
+    run->loop = std::make_unique<engine::MainLoop>(*run->backend, run->options);
+    run->backend->Run([run] { return run->Step(); }, [run] { run->End(); });
+    return run->status;
 }
 
 }  // namespace app

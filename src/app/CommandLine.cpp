@@ -45,7 +45,7 @@ const char* Usage() {
     return "usage: powderdash [--headless] [--scene NAME|INDEX] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                  [--replay FILE] [--record FILE] [--trace FILE] [--screenshot FRAME:PATH]\n"
            "                  [--size WxH] [--safe-area X,Y,W,H] [--capture-audio PATH] [--autopilot]\n"
-           "                  [--autopilot-crash SECONDS] [--content DIR]\n";
+           "                  [--autopilot-crash SECONDS] [--content DIR] [--uncapped]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -71,6 +71,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--autopilot-crash needs the seconds of play before the crash (0 or more)");
             o.autopilot = true;
         }
+        else if (a == "--uncapped") o.uncapped = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");

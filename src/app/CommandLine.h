@@ -31,6 +31,8 @@ struct Options {
     // --autopilot-crash: seconds of play after which the autopilot crashes on purpose; negative: never.
     float autopilotCrashAfter = -1.0f;
     bool help = false;
+    // --uncapped: frames as fast as the machine draws them (benchmarks); otherwise 60 a second.
+    bool uncapped = false;
 };
 
 struct ParseResult {

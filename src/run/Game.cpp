@@ -57,7 +57,6 @@ void Game::Awake() {
     if (!instance || instance->IsDestroyRequested()) instance = this;
     pauseManager = GetComponent<PauseManager>();
     CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat("Coins")));
-    _loadingHandler = SceneQuery::FindByTypeName("LoadingHandler");
 
     Scene* own = gameObject()->scene();
     _player = SceneQuery::FindInScenes<CharacterMaster>(own);
@@ -153,8 +152,8 @@ void Game::SetSteeringSpeed() {
     CharacterMotor* motor = _player->Motor();
     if (!motor) return;
     // During the speed power-up steering keeps the scene's starting speed.
-    const Component* powerUp = _player->CurrentPowerUp();
-    const bool speedPowerUp = powerUp && powerUp->typeInfo() && powerUp->typeInfo()->name == "SpeedPowerup";
+    const IPowerUp* powerUp = _player->CurrentPowerUp();
+    const bool speedPowerUp = powerUp && powerUp->keepsStartingSteeringSpeed();
     const float s = speedPowerUp ? OriginalSpeed : levelMover->baseLevelMoveStep;
     motor->CurrentSpeed = moveSensitivity * s;
 }

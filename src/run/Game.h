@@ -57,11 +57,11 @@ public:
     float OriginalSpeed = 0.0f;
     engine::Ref<LevelMover> levelMover;
     float moveSensitivity = 0.7f;
-    // The scene's LoadingHandler, when the scene has one.
+    // The scene's loading handler: a handler sets itself here when it wakes (no scene has one yet).
     static inline engine::Ref<engine::Component> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
-    // The level's Goal, set by the goal itself when it starts; empty in levels without one.
+    // The level's goal: a goal sets itself here when it starts (no level has one yet).
     engine::Ref<engine::Component> goal;
     bool HasIntroDialogue = false;
     bool isLevelStatic = false;

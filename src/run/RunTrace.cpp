@@ -30,7 +30,7 @@ json Player(const CharacterMaster* master) {
     const vec3 p = master->transform()->position();
     const CharacterMotor* motor = master->Motor();
     const CharacterInput* input = master->CharacterInput();
-    const Component* powerUp = master->CurrentPowerUp();
+    const auto* powerUp = dynamic_cast<const Component*>(master->CurrentPowerUp());
     json player = {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"state", StateName(master->_currentCharacterState)},
                    {"grounded", motor ? motor->IsGrounded() : false},
                    {"horizontal", input ? input->Horizontal : 0.0f}};
