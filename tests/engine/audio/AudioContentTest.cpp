@@ -188,7 +188,7 @@ TEST(AudioLibrary, BadContentIsOneErrorNamingFileAndField) {
          "field 'layers[0].envelope.sustain': expected a number from 0 to 1"},
         {"assets/sounds/a.json", R"({"type": "synth", "layers": []})", "a.json: field 'name': missing"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "sampler"})", "a.json: field 'type': expected one of synth, music, file"},
-        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: [json.exception.parse_error"},
+        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: not valid JSON: [json.exception.parse_error"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "file", "file": "missing.ogg"})", "missing.ogg: cannot be read"},
         {"assets/sounds/b.json", R"({"name": "Blip", "type": "synth", "layers": [{"freq": 100}]})", "field 'name': 'Blip' is already used by"},
         {"assets/music/m.json",
