@@ -27,6 +27,7 @@
 #include "engine/services/Localization.h"
 #include "engine/timeline/TimelineAsset.h"
 #include "engine/ui/Sprite.h"
+#include "fuzz/ReaderFuzzEntry.h"
 #include "support/JsonMutation.h"
 
 namespace {
@@ -194,6 +195,23 @@ TEST_F(ReaderFuzz, InputRecordingsDamagedManyWays) {
         }
     }
     EXPECT_GT(loaded, 0);
+}
+
+TEST_F(ReaderFuzz, TheFuzzTargetTakesEveryReaderOfItsSeeds) {
+    // The libFuzzer target's entry, run over the shipped files under every reader it picks.
+    std::mt19937 rng(1405);
+    const std::string scratch = (root / "scratch").string();
+    for (const auto& e : fs::recursive_directory_iterator(content)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        const std::string text = Slurp(e.path());
+        for (std::uint8_t reader = 0; reader < static_cast<std::uint8_t>(readerfuzz::Reader::Count); ++reader) {
+            for (const std::string& input : {text, Mutate(text, rng)}) {
+                std::string bytes(1, static_cast<char>(reader));
+                bytes += input;
+                readerfuzz::ReadOne(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), scratch);
+            }
+        }
+    }
 }
 
 }  // namespace
