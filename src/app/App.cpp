@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Bot.h"
 #include "app/EngineSession.h"
 
 #include <algorithm>
@@ -26,9 +27,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/prefs/SettingsStore.h"
-#if PD_APP_HAS_AUTOPILOT
-#include "autopilot/Autopilot.h"
-#endif
 
 namespace app {
 
@@ -88,9 +86,7 @@ struct AppRun {
     engine::InputRecording replay, recorder;
     engine::MainLoopOptions options;
     std::unique_ptr<engine::MainLoop> loop;
-#if PD_APP_HAS_AUTOPILOT
-    std::unique_ptr<autopilot::Autopilot> bot;
-#endif
+    std::unique_ptr<Bot> bot;
     std::string recordPath;
     // A screenshot that was asked for and not written fails the run: scripts and tests that look at
     // the pictures must not take a missing one for a good one.
@@ -98,8 +94,8 @@ struct AppRun {
     int status = 0;
     bool ended = false;
 
-    void Fail(const engine::ContentError& e) {
-        std::fprintf(stderr, "powderdash: %s\n", e.what());
+    void Fail(const std::string& message) {
+        std::fprintf(stderr, "powderdash: %s\n", message.c_str());
         engine::Trace::Close();
         StopEngine();
         status = 1;
@@ -111,10 +107,10 @@ struct AppRun {
         try {
             return loop->StepFrame();
         } catch (const engine::ContentError& e) {
-            Fail(e);
+            Fail(e.what());
             return false;
         } catch (const nlohmann::json::exception& e) {
-            Fail(engine::ContentError(std::string("unreadable content: ") + e.what()));
+            Fail(std::string("unreadable content: ") + e.what());
             return false;
         }
     }
@@ -197,27 +193,27 @@ int RunApp(const Options& o) {
         }
 
         // The bot feeds the pointer before each frame takes its input, as a finger would.
-#if PD_APP_HAS_AUTOPILOT
         if (o.autopilot) {
-            if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
-            autopilot::AutopilotSettings botSettings;
-            botSettings.crashAfterSeconds = o.autopilotCrashAfter;
-            run->bot = std::make_unique<autopilot::Autopilot>(botSettings);
-            run->bot->Attach(loop);
+            if (BotFactory makeBot = RegisteredBotFactory()) {
+                if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
+                BotSettings botSettings;
+                botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+                run->bot = makeBot(botSettings);
+                run->bot->Attach(loop);
+            } else {
+                Log::Warning("This build has no autopilot; --autopilot does nothing.");
+            }
         }
-#else
-        if (o.autopilot) Log::Warning("This build has no autopilot; --autopilot does nothing.");
-#endif
 
         if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
         else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
         else SceneManager::Get().LoadSceneNow(o.scene);
     } catch (const ContentError& e) {
-        run->Fail(e);
+        run->Fail(e.what());
         return run->status;
     } catch (const nlohmann::json::exception& e) {
         // A reader let a value of an unexpected kind through its checks: still one message, no abort.
-        run->Fail(engine::ContentError(std::string("unreadable content: ") + e.what()));
+        run->Fail(std::string("unreadable content: ") + e.what());
         return run->status;
     }
 

@@ -13,6 +13,7 @@
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/SynthRenderer.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Tasks.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -116,7 +117,7 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     std::vector<std::future<Loaded>> pending;
     for (const auto& file : files) {
         const std::string asset(NormalisePath(file.lexically_relative(contentDir).generic_string()));
-        pending.push_back(std::async(std::launch::async, [this, file, asset] { return LoadDefinition(file, asset); }));
+        pending.push_back(RunBeside([this, file, asset] { return LoadDefinition(file, asset); }));
     }
     std::vector<Loaded> clips;
     std::map<std::string, std::size_t, std::less<>> names;

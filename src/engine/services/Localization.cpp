@@ -5,6 +5,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/prefs/SettingsStore.h"
@@ -86,7 +87,7 @@ Localization::Loaded Localization::Read(const std::string& root) {
 void Localization::Initialize() {
     if (_pending.valid()) return;
     const std::string root = Assets::contentRoot();
-    _pending = std::async(std::launch::async, [root] { return Read(root); });
+    _pending = RunBeside([root] { return Read(root); });
 }
 
 void Localization::CompleteInitialization() {
