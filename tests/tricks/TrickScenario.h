@@ -46,7 +46,7 @@ protected:
     }
 
     static game::CharacterMaster* Player() { return game::Game::instance->_player.Get(); }
-    static game::CharacterTrick* Trick() { return Player()->Trick(); }
+    static game::CharacterTrick* Trick() { return game::CharacterTrick::Of(Player()); }
     static game::CameraManager* Cams() { return game::Game::instance->CamManager(); }
     static game::AudioManager* Audio() { return game::AudioManager::instance.Get(); }
     static engine::GameObject* Hud() { return game::Game::instance->_userInterfaceManager->gameObject(); }
