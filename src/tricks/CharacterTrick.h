@@ -16,6 +16,7 @@
 // level. Everything runs on the main thread; the routines belong to this behaviour.
 #include <vector>
 
+#include "character/TrickFlight.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "tricks/Timer.h"
@@ -35,7 +36,7 @@ class TrickSegment;
 // Where a trick stands, for the frame trace and for those who watch it.
 enum class TrickPhase { None, Launch, AntiGravity, Landing, Fall };
 
-class CharacterTrick : public engine::Behaviour {
+class CharacterTrick : public engine::Behaviour, public TrickFlight {
 public:
     static void Describe(engine::Schema<CharacterTrick>& s);
 
@@ -76,7 +77,7 @@ public:
     static CharacterTrick* Of(const CharacterMaster* master);
 
     // Whether a trick's flight has ended at least once in this level (see antiGravityEnded).
-    bool HasTrickFlightEnded() const { return antiGravityEnded; }
+    bool HasTrickFlightEnded() const override { return antiGravityEnded; }
     TrickPhase Phase() const { return _phase; }
     // Whether the current trick's ramp asked for a landing trick at the end of its flight.
     bool AsksForLandingTrick() const { return _ramp.landingTime > 0.0f; }
