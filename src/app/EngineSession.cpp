@@ -16,6 +16,15 @@
 #include "engine/platform/Input.h"
 #include "engine/prefs/SettingsStore.h"
 
+#if PD_APP_HAS_GAME
+#include "character/SwipeControls.h"
+#include "level/LevelGenerator.h"
+#include "level/ObjectPooler.h"
+#include "presentation/AudioManager.h"
+#include "run/Game.h"
+#include "run/LevelMover.h"
+#endif
+
 namespace app {
 
 void StartEngine(const EngineSetup& setup) {
@@ -48,6 +57,24 @@ void StartEngine(const EngineSetup& setup) {
 #endif
     // Settings are flushed last in the frame, after every service has run.
     world.AddSystem(&SettingsStore::Get());
+    ResetRunState();
+}
+
+void ResetRunState() {
+#if PD_APP_HAS_GAME
+    game::Game::instance.Reset();
+    game::Game::_loadingHandler.Reset();
+    game::Game::Score = 0.0f;
+    game::Game::DistanceTravelled = 0.0f;
+    game::Game::CoinsCollected = 0;
+    game::Game::isGameOver = false;
+    game::Game::isWin = false;
+    game::LevelMover::Instance.Reset();
+    game::AudioManager::instance.Reset();
+    game::ObjectPooler::Instance.Reset();
+    game::LevelGenerator::Instance.Reset();
+    game::SwipeControls::ResetFlags();
+#endif
 }
 
 void StopEngine() {

@@ -12,7 +12,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/TrailRenderer.h"
 #include "run/Game.h"
-#include "run/SceneQuery.h"
 
 namespace game {
 
@@ -44,7 +43,6 @@ void CharacterMaster::Awake() {
     _motor = GetComponent<CharacterMotor>();
     _input = GetComponent<game::CharacterInput>();
     _entityAnim = GetComponent<EntityAnimator>();
-    _trick = SceneQuery::GetByTypeName(gameObject(), "CharacterTrick");
     _health = GetComponent<CharacterHealth>();
     _currentParticles = _snowParticles;
 }

@@ -4,6 +4,7 @@
 // switches the ground particles and trail, and is the only place where the character meets the
 // world: two sphere tests per frame on the "Interactable" layer (no physics notifications).
 #include "character/CharacterState.h"
+#include "character/IPowerUp.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -30,8 +31,10 @@ public:
     CharacterMotor* Motor() const;
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
-    // The trick controller (CharacterTrick) on the same object, when the character has one.
+    // The trick controller on the same object: a controller hands itself in when it wakes
+    // (SetTrick), so the character needs no name of its class. No character has one yet.
     engine::Component* Trick() const { return _trick.Get(); }
+    void SetTrick(engine::Component* trick) { _trick = trick; }
     CharacterHealth* Health() const;
 
     CharacterState _currentCharacterState = CharacterState::Normal;
@@ -47,9 +50,10 @@ public:
     bool isJumping = false;
     engine::Ref<engine::TrailRenderer> _trailRenderer;
 
-    // The power-up the character carries (a Powerup), or null.
-    engine::Component* CurrentPowerUp() const { return _currentPowerUp.Get(); }
-    void SetPowerUp(engine::Component* powerUp) { _currentPowerUp = powerUp; }
+    // The power-up the character carries, or null. It is always a behaviour, so the reference goes
+    // empty when the power-up is destroyed.
+    IPowerUp* CurrentPowerUp() const { return dynamic_cast<IPowerUp*>(_currentPowerUp.Get()); }
+    void SetPowerUp(IPowerUp* powerUp) { _currentPowerUp = dynamic_cast<engine::Component*>(powerUp); }
 
     static int _interactableMask();
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -77,7 +78,7 @@ std::shared_ptr<AsyncOperation> SceneManager::Start(const std::string& name) {
     _load->index = GetBuildIndexByName(name);
     _load->op = std::make_shared<AsyncOperation>();
     const std::string file = "scenes/" + name + ".json";
-    _load->parsed = std::async(std::launch::async, [file] { return Assets::ReadJson(file); });
+    _load->parsed = RunBeside([file] { return Assets::ReadJson(file); });
     return _load->op;
 }
 

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FramePacer.h"
 
 namespace engine {
 
@@ -16,6 +18,13 @@ std::map<std::string, BackendFactory>& Factories() {
 bool PlatformBackend::SaveScreenshot(const std::string& path) {
     Log::Warning(std::string("The ") + name() + " platform cannot take screenshots; " + path + " was not written.");
     return false;
+}
+
+void PlatformBackend::Run(const std::function<bool()>& step, const std::function<void()>& done) {
+    FramePacer pacer;
+    while (step())
+        if (needsFramePacing()) pacer.Wait(Application::targetFrameRate);
+    done();
 }
 
 void RegisterBackend(const std::string& name, BackendFactory factory) { Factories()[name] = std::move(factory); }

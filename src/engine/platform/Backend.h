@@ -37,6 +37,11 @@ public:
     virtual bool hasGraphics() const { return false; }
     // Writes the last drawn frame as a PNG. Backends without graphics warn and return false.
     virtual bool SaveScreenshot(const std::string& path);
+    // Drives the frame steps. Desktop and headless loop until `step` says the run is over (waiting
+    // for the target frame rate between steps where needsFramePacing()), then call `done`, and return
+    // after it. A browser hands `step` to the page's animation frames and returns at
+    // once; `done` runs when a step ends the run. Both must stay callable until `done` has run.
+    virtual void Run(const std::function<bool()>& step, const std::function<void()>& done);
 };
 
 // Backends register themselves by name ("sdl" for the window, "offscreen" for GPU drawing without a

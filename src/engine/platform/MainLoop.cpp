@@ -5,7 +5,6 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
-#include "engine/platform/FramePacer.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/prefs/SettingsStore.h"
@@ -22,30 +21,38 @@ void Record(InputRecording& rec, long frame, const Input::State& s, vec2& lastPo
 }
 }  // namespace
 
-long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
+MainLoop::MainLoop(PlatformBackend& backend, MainLoopOptions& options) : _backend(backend), _options(options) {}
+
+bool MainLoop::StepFrame() {
+    if (_finished || (_options.frames >= 0 && _ran >= _options.frames)) return false;
+    _backend.PollEvents();
+    if (_backend.quitRequested() || Application::quitRequested()) return false;
     World& world = World::Get();
-    long ran = 0;
-    vec2 lastPosition{0.0f};
-    FramePacer pacer;
-    while (options.frames < 0 || ran < options.frames) {
-        backend.PollEvents();
-        if (backend.quitRequested() || Application::quitRequested()) break;
-        const long frame = world.frame() + 1;
-        if (options.replay) options.replay->Feed(frame);
-        for (auto& hook : options.beforeFrame) hook(frame);
-        Input::BeginFrame();
-        if (options.recorder) Record(*options.recorder, frame, Input::state(), lastPosition);
-        world.Frame(backend.FrameSeconds());
-        // The line is built only for a trace being written; otherwise the frame's log lines just go.
-        if (Trace::isOpen()) Trace::WriteFrame();
-        else Log::ClearFrameLines();
-        for (auto& hook : options.afterFrame) hook(frame);
-        backend.Present();
-        if (backend.needsFramePacing()) pacer.Wait(Application::targetFrameRate);
-        ++ran;
-    }
+    const long frame = world.frame() + 1;
+    if (_options.replay) _options.replay->Feed(frame);
+    for (auto& hook : _options.beforeFrame) hook(frame);
+    Input::BeginFrame();
+    if (_options.recorder) Record(*_options.recorder, frame, Input::state(), _lastPosition);
+    world.Frame(_backend.FrameSeconds());
+    // The line is built only for a trace being written; otherwise the frame's log lines just go.
+    if (Trace::isOpen()) Trace::WriteFrame();
+    else Log::ClearFrameLines();
+    for (auto& hook : _options.afterFrame) hook(frame);
+    _backend.Present();
+    ++_ran;
+    return true;
+}
+
+void MainLoop::Finish() {
+    if (_finished) return;
+    _finished = true;
     SettingsStore::Save();
-    return ran;
+}
+
+long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
+    MainLoop loop(backend, options);
+    backend.Run([&loop] { return loop.StepFrame(); }, [&loop] { loop.Finish(); });
+    return loop.framesRun();
 }
 
 }  // namespace engine

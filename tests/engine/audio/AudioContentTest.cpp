@@ -1,6 +1,8 @@
 // The shipped content, the content formats and their errors, and the decoders.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -188,7 +190,7 @@ TEST(AudioLibrary, BadContentIsOneErrorNamingFileAndField) {
          "field 'layers[0].envelope.sustain': expected a number from 0 to 1"},
         {"assets/sounds/a.json", R"({"type": "synth", "layers": []})", "a.json: field 'name': missing"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "sampler"})", "a.json: field 'type': expected one of synth, music, file"},
-        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: [json.exception.parse_error"},
+        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: not valid JSON: [json.exception.parse_error"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "file", "file": "missing.ogg"})", "missing.ogg: cannot be read"},
         {"assets/sounds/b.json", R"({"name": "Blip", "type": "synth", "layers": [{"freq": 100}]})", "field 'name': 'Blip' is already used by"},
         {"assets/music/m.json",
@@ -233,7 +235,7 @@ TEST(AudioDecoders, WavInEveryWrittenFormatRoundTrips) {
     std::vector<float> stereo;
     for (std::size_t i = 0; i < tone.frames(); ++i) stereo.insert(stereo.end(), {tone.sample(i), -tone.sample(i)});
     for (WavFormat format : {WavFormat::Int16, WavFormat::Float32}) {
-        const fs::path path = fs::temp_directory_path() / "pd_audio_roundtrip.wav";
+        const fs::path path = fs::temp_directory_path() / ("pd_audio_roundtrip_" + std::to_string(::getpid()) + ".wav");
         WavWriter w;
         ASSERT_TRUE(w.Open(path.string(), format, 2, kAudioSampleRate));
         w.Write(stereo.data(), tone.frames());
