@@ -65,6 +65,7 @@ private:
     bool _onEnableDone = false;  // OnEnable ran and OnDisable has not yet
     bool _wantsUpdate = true, _wantsLateUpdate = true, _wantsFixedUpdate = true;
     long _enabledFrame = 0;
+    std::size_t _slot = 0;  // where the world lists it (World::_behaviours)
 };
 
 }  // namespace engine

@@ -138,8 +138,18 @@ void World::Deactivate(GameObject* go) {
     }
 }
 
+void World::RefreshFrameCalls(const Behaviour* b) {
+    const std::size_t slot = b->_slot;
+    if (slot >= _frameCalls.size() || _behaviours[slot] != b) return;
+    const bool live = b->_started && b->_onEnableDone;
+    _frameCalls[slot] = !live ? 0
+                              : static_cast<std::uint8_t>((b->_wantsUpdate ? kCallsUpdate : 0) | (b->_wantsLateUpdate ? kCallsLateUpdate : 0) |
+                                                          (b->_wantsFixedUpdate ? kCallsFixedUpdate : 0));
+}
+
 void World::EnableBehaviour(Behaviour* b) {
     b->_onEnableDone = true;
+    RefreshFrameCalls(b);
     b->OnEnable();
     if (!b->_started && !b->_startQueued) {
         b->_startQueued = true;
@@ -150,6 +160,7 @@ void World::EnableBehaviour(Behaviour* b) {
 
 void World::DisableBehaviour(Behaviour* b) {
     b->_onEnableDone = false;
+    RefreshFrameCalls(b);
     b->OnDisable();
 }
 
@@ -165,7 +176,9 @@ void World::SetEnabled(Behaviour* b, bool value) {
 void World::OnAttached(Component* component) {
     auto* b = dynamic_cast<Behaviour*>(component);
     if (!b) return;
+    b->_slot = _behaviours.size();
     _behaviours.push_back(b);
+    _frameCalls.push_back(0);
     GameObject* go = component->gameObject();
     if (go->_activeInHierarchy) {
         b->_awoken = true;
@@ -236,6 +249,7 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         if (b->_awoken) b->OnDestroy();
         StopRoutinesOf(b);
         CancelInvoke(b, nullptr);
+        if (b->_slot < _frameCalls.size() && _behaviours[b->_slot] == b) _frameCalls[b->_slot] = 0;
         std::replace(_behaviours.begin(), _behaviours.end(), b, static_cast<Behaviour*>(nullptr));
         std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
@@ -274,7 +288,17 @@ void World::Compact() {
         _objectsDirty = false;
     }
     if (_behavioursDirty) {
-        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            Behaviour* b = _behaviours[i];
+            if (!b) continue;
+            b->_slot = kept;
+            _behaviours[kept] = b;
+            _frameCalls[kept] = _frameCalls[i];
+            ++kept;
+        }
+        _behaviours.resize(kept);
+        _frameCalls.resize(kept);
         _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), nullptr), _pendingStart.end());
         _behavioursDirty = false;
     }
@@ -290,6 +314,7 @@ void World::Clear() {
     Compact();
     _objects.clear();
     _behaviours.clear();
+    _frameCalls.clear();
     _pendingStart.clear();
     _routines.clear();
     _invokes.clear();
@@ -481,6 +506,7 @@ void World::RunStarts() {
         }
         b->_startQueued = false;
         b->_started = true;
+        RefreshFrameCalls(b);
         b->Start();
     }
 }
@@ -494,6 +520,7 @@ void World::FixedSteps() {
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            if (!(_frameCalls[i] & kCallsFixedUpdate)) continue;
             Behaviour* b = _behaviours[i];
             if (b && b->_wantsFixedUpdate && b->_started && b->_onEnableDone) b->FixedUpdate();
         }
@@ -526,6 +553,7 @@ void World::Frame(double unscaledDelta) {
 
     _phase = Phase::Update;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsUpdate && b->_started && b->_onEnableDone) b->Update();
     }
@@ -538,6 +566,7 @@ void World::Frame(double unscaledDelta) {
 
     _phase = Phase::LateUpdate;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsLateUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsLateUpdate && b->_started && b->_onEnableDone) b->LateUpdate();
     }
