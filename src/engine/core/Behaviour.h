@@ -62,10 +62,10 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _startQueued = false;
+    std::size_t _worldIndex = 0;  // place in the world's behaviour list, kept by the world
     bool _onEnableDone = false;  // OnEnable ran and OnDisable has not yet
     bool _wantsUpdate = true, _wantsLateUpdate = true, _wantsFixedUpdate = true;
     long _enabledFrame = 0;
-    std::size_t _slot = 0;  // where the world lists it (World::_behaviours)
 };
 
 }  // namespace engine

@@ -139,7 +139,7 @@ void World::Deactivate(GameObject* go) {
 }
 
 void World::RefreshFrameCalls(const Behaviour* b) {
-    const std::size_t slot = b->_slot;
+    const std::size_t slot = b->_worldIndex;
     if (slot >= _frameCalls.size() || _behaviours[slot] != b) return;
     const bool live = b->_started && b->_onEnableDone;
     _frameCalls[slot] = !live ? 0
@@ -176,7 +176,7 @@ void World::SetEnabled(Behaviour* b, bool value) {
 void World::OnAttached(Component* component) {
     auto* b = dynamic_cast<Behaviour*>(component);
     if (!b) return;
-    b->_slot = _behaviours.size();
+    b->_worldIndex = _behaviours.size();
     _behaviours.push_back(b);
     _frameCalls.push_back(0);
     GameObject* go = component->gameObject();
@@ -249,9 +249,13 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         if (b->_awoken) b->OnDestroy();
         StopRoutinesOf(b);
         CancelInvoke(b, nullptr);
-        if (b->_slot < _frameCalls.size() && _behaviours[b->_slot] == b) _frameCalls[b->_slot] = 0;
-        std::replace(_behaviours.begin(), _behaviours.end(), b, static_cast<Behaviour*>(nullptr));
-        std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
+        // By its own index: a search of the whole list per destroyed behaviour would make
+        // destroying many of them quadratic. Only a behaviour waiting for Start is in that list.
+        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) {
+            _behaviours[b->_worldIndex] = nullptr;
+            _frameCalls[b->_worldIndex] = 0;
+        }
+        if (b->_startQueued) std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
     }
     if (!objectGoing) c->gameObject()->RemoveComponent(c);
@@ -292,7 +296,7 @@ void World::Compact() {
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
             Behaviour* b = _behaviours[i];
             if (!b) continue;
-            b->_slot = kept;
+            b->_worldIndex = kept;
             _behaviours[kept] = b;
             _frameCalls[kept] = _frameCalls[i];
             ++kept;
