@@ -138,8 +138,18 @@ void World::Deactivate(GameObject* go) {
     }
 }
 
+void World::RefreshFrameCalls(const Behaviour* b) {
+    const std::size_t slot = b->_worldIndex;
+    if (slot >= _frameCalls.size() || _behaviours[slot] != b) return;
+    const bool live = b->_started && b->_onEnableDone;
+    _frameCalls[slot] = !live ? 0
+                              : static_cast<std::uint8_t>((b->_wantsUpdate ? kCallsUpdate : 0) | (b->_wantsLateUpdate ? kCallsLateUpdate : 0) |
+                                                          (b->_wantsFixedUpdate ? kCallsFixedUpdate : 0));
+}
+
 void World::EnableBehaviour(Behaviour* b) {
     b->_onEnableDone = true;
+    RefreshFrameCalls(b);
     b->OnEnable();
     if (!b->_started && !b->_startQueued) {
         b->_startQueued = true;
@@ -150,6 +160,7 @@ void World::EnableBehaviour(Behaviour* b) {
 
 void World::DisableBehaviour(Behaviour* b) {
     b->_onEnableDone = false;
+    RefreshFrameCalls(b);
     b->OnDisable();
 }
 
@@ -167,6 +178,7 @@ void World::OnAttached(Component* component) {
     if (!b) return;
     b->_worldIndex = _behaviours.size();
     _behaviours.push_back(b);
+    _frameCalls.push_back(0);
     GameObject* go = component->gameObject();
     if (go->_activeInHierarchy) {
         b->_awoken = true;
@@ -239,7 +251,10 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         CancelInvoke(b, nullptr);
         // By its own index: a search of the whole list per destroyed behaviour would make
         // destroying many of them quadratic. Only a behaviour waiting for Start is in that list.
-        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) _behaviours[b->_worldIndex] = nullptr;
+        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) {
+            _behaviours[b->_worldIndex] = nullptr;
+            _frameCalls[b->_worldIndex] = 0;
+        }
         if (b->_startQueued) std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
     }
@@ -277,8 +292,17 @@ void World::Compact() {
         _objectsDirty = false;
     }
     if (_behavioursDirty) {
-        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_worldIndex = i;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            Behaviour* b = _behaviours[i];
+            if (!b) continue;
+            b->_worldIndex = kept;
+            _behaviours[kept] = b;
+            _frameCalls[kept] = _frameCalls[i];
+            ++kept;
+        }
+        _behaviours.resize(kept);
+        _frameCalls.resize(kept);
         _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), nullptr), _pendingStart.end());
         _behavioursDirty = false;
     }
@@ -294,6 +318,7 @@ void World::Clear() {
     Compact();
     _objects.clear();
     _behaviours.clear();
+    _frameCalls.clear();
     _pendingStart.clear();
     _routineScheduler.Clear();
     _delayedCalls.Clear();
@@ -346,6 +371,7 @@ void World::RunStarts() {
         }
         b->_startQueued = false;
         b->_started = true;
+        RefreshFrameCalls(b);
         b->Start();
     }
 }
@@ -359,6 +385,7 @@ void World::FixedSteps() {
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            if (!(_frameCalls[i] & kCallsFixedUpdate)) continue;
             Behaviour* b = _behaviours[i];
             if (b && b->_wantsFixedUpdate && b->_started && b->_onEnableDone) b->FixedUpdate();
         }
@@ -391,6 +418,7 @@ void World::Frame(double unscaledDelta) {
 
     _phase = Phase::Update;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsUpdate && b->_started && b->_onEnableDone) b->Update();
     }
@@ -403,6 +431,7 @@ void World::Frame(double unscaledDelta) {
 
     _phase = Phase::LateUpdate;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsLateUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsLateUpdate && b->_started && b->_onEnableDone) b->LateUpdate();
     }

@@ -123,6 +123,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
     std::vector<Behaviour*> _behaviours;
+    // Beside each listed behaviour, the frame calls it takes now (kCallsUpdate...): the frame's loops
+    // read these bytes and touch only the behaviours that take the call, not the thousands of
+    // pooled, switched-off or not yet started ones.
+    std::vector<std::uint8_t> _frameCalls;
+    static constexpr std::uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsFixedUpdate = 4;
+    void RefreshFrameCalls(const Behaviour* b);
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startBatch;
     std::vector<std::shared_ptr<ObjectLink>> _startLinks;
