@@ -12,7 +12,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 bool CreateDirectories(const std::string& path);
-// The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data.
+// The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data;
+// in a browser, /data (IndexedDB).
 std::string DefaultDataFolder();
 // The folder of the running executable ("" when unknown).
 std::string ExecutableFolder();
