@@ -1,17 +1,23 @@
 // Frames of the real program, headless with the autopilot playing, run in this process through
-// app::RunApp: the median frame (the time from one frame's start to the next's, the bot's own
-// step included), the 90th percentile, and the resident memory at the end. The level is played a
-// while first, so that loading and the start are not measured.
+// app::RunApp. A frame is the time from one bot step's start to the next's; the bot's own step is
+// timed apart, and the game's frame is the rest. Counters: the game's median, 90th and 99th
+// percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
+// bot's, counted by this program's operator new), and the resident memory at the end. The level is
+// played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES=PATH
+// writes the game's frame times (µs, one a line) for the frame-time plot.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "app/App.h"
 #include "autopilot/Autopilot.h"
 #include "character/SwipeControls.h"
@@ -29,6 +35,10 @@ bool Listed(const std::string& scene) {
     return std::find(list["scenes"].begin(), list["scenes"].end(), scene) != list["scenes"].end();
 }
 
+double At(const std::vector<double>& sorted, double fraction) {
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(static_cast<double>(sorted.size()) * fraction))];
+}
+
 void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     if (!Listed(scene)) {
         state.SkipWithError((scene + " is not in content/scenes.json").c_str());
@@ -36,17 +46,39 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     }
     const long measured = state.range(0);
     const auto dataDir = std::filesystem::temp_directory_path() / ("pd_bench_game_" + std::to_string(::getpid()));
-    std::vector<double> frames;
-    frames.reserve(static_cast<std::size_t>(measured));
+    std::vector<double> game, bot;
+    game.reserve(static_cast<std::size_t>(measured) + 2);
+    bot.reserve(static_cast<std::size_t>(measured) + 2);
+    unsigned long long gameAllocations = 0, botAllocations = 0;
     std::size_t resident = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dataDir);
-        frames.clear();
-        std::chrono::steady_clock::time_point last;
+        game.clear();
+        bot.clear();
+        gameAllocations = botAllocations = 0;
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point stepStart, stepEnd;
+        unsigned long long startCount = 0, endCount = 0;
+        auto measuring = [](long frame) { return frame > kWarmUpFrames + 1; };
         autopilot::Autopilot::stepObserver = [&](long frame) {
-            const auto now = std::chrono::steady_clock::now();
-            if (frame > kWarmUpFrames + 1) frames.push_back(std::chrono::duration<double>(now - last).count());
-            last = now;
+            const auto now = Clock::now();
+            const unsigned long long count = bench::AllocationCount();
+            if (measuring(frame)) {
+                game.push_back(std::chrono::duration<double>(now - stepEnd).count());
+                gameAllocations += count - endCount;
+            }
+            stepStart = Clock::now();
+            startCount = bench::AllocationCount();
+        };
+        autopilot::Autopilot::stepEndObserver = [&](long frame) {
+            const unsigned long long count = bench::AllocationCount();
+            const auto now = Clock::now();
+            if (measuring(frame + 1)) {
+                bot.push_back(std::chrono::duration<double>(now - stepStart).count());
+                botAllocations += count - startCount;
+            }
+            endCount = bench::AllocationCount();
+            stepEnd = Clock::now();
         };
         game::SwipeControls::ResetFlags();
         app::Options o;
@@ -59,15 +91,29 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         if (app::RunApp(o) != 0) state.SkipWithError("the program failed");
         resident = engine::fs::ResidentBytes();
         autopilot::Autopilot::stepObserver = nullptr;
-        std::sort(frames.begin(), frames.end());
-        if (frames.empty()) continue;
-        state.SetIterationTime(frames[frames.size() / 2]);
+        autopilot::Autopilot::stepEndObserver = nullptr;
+        if (game.empty()) continue;
+        if (const char* path = std::getenv("PD_BENCH_FRAME_TIMES"); path && *path) {
+            if (std::FILE* f = std::fopen(path, "w")) {
+                for (double t : game) std::fprintf(f, "%.3f\n", t * 1e6);
+                std::fclose(f);
+            }
+        }
+        std::sort(game.begin(), game.end());
+        std::sort(bot.begin(), bot.end());
+        state.SetIterationTime(At(game, 0.5));
     }
     std::filesystem::remove_all(dataDir);
-    if (frames.empty()) return;
-    state.counters["median_us"] = frames[frames.size() / 2] * 1e6;
-    state.counters["p90_us"] = frames[frames.size() * 9 / 10] * 1e6;
-    state.counters["budget_ratio"] = frames[frames.size() / 2] * 1e6 / 50.0;  // 50 µs median budget
+    if (game.empty()) return;
+    const double frames = static_cast<double>(game.size());
+    state.counters["median_us"] = At(game, 0.5) * 1e6;
+    state.counters["p90_us"] = At(game, 0.9) * 1e6;
+    state.counters["p99_us"] = At(game, 0.99) * 1e6;
+    state.counters["worst_us"] = game.back() * 1e6;
+    state.counters["bot_median_us"] = bot.empty() ? 0.0 : At(bot, 0.5) * 1e6;
+    state.counters["allocs_per_frame"] = static_cast<double>(gameAllocations) / frames;
+    state.counters["bot_allocs_per_frame"] = static_cast<double>(botAllocations) / frames;
+    state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget
     state.counters["resident_MiB"] = static_cast<double>(resident) / (1 << 20);
 }
 

@@ -45,7 +45,7 @@ const char* Usage() {
     return "usage: powderdash [--headless] [--scene NAME|INDEX] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                  [--replay FILE] [--record FILE] [--trace FILE] [--screenshot FRAME:PATH]\n"
            "                  [--size WxH] [--safe-area X,Y,W,H] [--capture-audio PATH] [--autopilot]\n"
-           "                  [--autopilot-crash SECONDS] [--content DIR]\n";
+           "                  [--autopilot-crash SECONDS] [--content DIR] [--uncapped]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -71,10 +71,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return fail("--autopilot-crash needs the seconds of play before the crash (0 or more)");
             o.autopilot = true;
         }
+        else if (a == "--uncapped") o.uncapped = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");
             o.scene = v;
+            int index = 0;
+            if (v.find_first_not_of("0123456789") == std::string::npos) {
+                if (!ParseNumber(v, index)) return fail("--scene needs a scene name or an index of the scene list");
+                o.sceneIndex = index;
+            }
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--seed") {

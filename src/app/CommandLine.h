@@ -14,6 +14,7 @@ struct Screenshot {
 struct Options {
     bool headless = false;
     std::string scene;  // name or index; empty: the first scene of the list
+    std::optional<int> sceneIndex;  // set when `scene` is an index
     long frames = -1;
     std::optional<unsigned long long> seed;
     std::string dataDir;
@@ -30,6 +31,8 @@ struct Options {
     // --autopilot-crash: seconds of play after which the autopilot crashes on purpose; negative: never.
     float autopilotCrashAfter = -1.0f;
     bool help = false;
+    // --uncapped: frames as fast as the machine draws them (benchmarks); otherwise 60 a second.
+    bool uncapped = false;
 };
 
 struct ParseResult {

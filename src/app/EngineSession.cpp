@@ -1,5 +1,9 @@
 #include "app/EngineSession.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Layers.h"
@@ -11,6 +15,15 @@
 #include "engine/platform/Backend.h"
 #include "engine/platform/Input.h"
 #include "engine/prefs/SettingsStore.h"
+
+#if PD_APP_HAS_GAME
+#include "character/SwipeControls.h"
+#include "level/LevelGenerator.h"
+#include "level/ObjectPooler.h"
+#include "presentation/AudioManager.h"
+#include "run/Game.h"
+#include "run/LevelMover.h"
+#endif
 
 namespace app {
 
@@ -38,8 +51,30 @@ void StartEngine(const EngineSetup& setup) {
     services.hasGraphics = setup.backend && setup.backend->hasGraphics();
     services.captureAudioPath = setup.captureAudioPath;
     InstallServices(services);
+#if defined(__GLIBC__)
+    // Synthesising the music on worker threads leaves their arenas full of freed temporaries.
+    ::malloc_trim(0);
+#endif
     // Settings are flushed last in the frame, after every service has run.
     world.AddSystem(&SettingsStore::Get());
+    ResetRunState();
+}
+
+void ResetRunState() {
+#if PD_APP_HAS_GAME
+    game::Game::instance.Reset();
+    game::Game::_loadingHandler.Reset();
+    game::Game::Score = 0.0f;
+    game::Game::DistanceTravelled = 0.0f;
+    game::Game::CoinsCollected = 0;
+    game::Game::isGameOver = false;
+    game::Game::isWin = false;
+    game::LevelMover::Instance.Reset();
+    game::AudioManager::instance.Reset();
+    game::ObjectPooler::Instance.Reset();
+    game::LevelGenerator::Instance.Reset();
+    game::SwipeControls::ResetFlags();
+#endif
 }
 
 void StopEngine() {

@@ -22,5 +22,9 @@ struct EngineSetup {
 void StartEngine(const EngineSetup& setup);
 // Ends the scene and the services; the settings are saved and stay readable.
 void StopEngine();
+// The game's statics that outlive a scene (the run's totals and flags, the single-instance
+// references, the gesture flags) back to what a fresh process has. StartEngine calls it; a test
+// that runs several programs in one process starts each from here.
+void ResetRunState();
 
 }  // namespace app

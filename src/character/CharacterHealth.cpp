@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "presentation/CameraManager.h"
 #include "run/Game.h"
+#include "run/ISlopeGenerator.h"
 #include "run/SceneQuery.h"
 
 namespace game {
@@ -36,7 +37,9 @@ void CharacterHealth::Awake() {
     _currentHitsRemaining = _maxHits;
 }
 
-void CharacterHealth::Start() { _levelGenerator = SceneQuery::FindByTypeName("LevelGenerator"); }
+void CharacterHealth::Start() {
+    _levelGenerator = dynamic_cast<Component*>(SceneQuery::FindActive<ISlopeGenerator>());
+}
 
 void CharacterHealth::ShakeCamera(float strength) {
     if (Game::instance)
@@ -80,7 +83,7 @@ void CharacterHealth::SetRenderersMaterial(const std::shared_ptr<Material>& newM
 }
 
 void CharacterHealth::Death(bool isTripped) {
-    if (_levelGenerator) CallMethod(_levelGenerator.Get(), "EndLevelGen");
+    if (auto* generator = dynamic_cast<ISlopeGenerator*>(_levelGenerator.Get())) generator->EndLevelGen();
     if (_master)
         if (EntityAnimator* anim = _master->EntityAnim()) anim->SetAnimationValue(isTripped ? "Hurt" : "Death");
 

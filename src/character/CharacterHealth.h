@@ -24,7 +24,7 @@ class CharacterHealth : public engine::Behaviour {
 public:
     static void Describe(engine::Schema<CharacterHealth>& s);
 
-    // The scene's LevelGenerator, when there is one.
+    // The scene's slope generator (an ISlopeGenerator), when there is one.
     engine::Ref<engine::Component> _levelGenerator;
     engine::Ref<CharacterMaster> _master;
     float invincibilityTime = 4.0f;

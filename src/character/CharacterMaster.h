@@ -4,13 +4,17 @@
 // switches the ground particles and trail, and is the only place where the character meets the
 // world: two sphere tests per frame on the "Interactable" layer (no physics notifications).
 #include "character/CharacterState.h"
+#include "character/IPowerUp.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 template <typename T> struct Schema;
 class TrailRenderer;
+class Collider;
 }
 
 namespace game {
@@ -27,8 +31,10 @@ public:
     CharacterMotor* Motor() const;
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
-    // The trick controller (CharacterTrick) on the same object, when the character has one.
+    // The trick controller on the same object: a controller hands itself in when it wakes
+    // (SetTrick), so the character needs no name of its class. No character has one yet.
     engine::Component* Trick() const { return _trick.Get(); }
+    void SetTrick(engine::Component* trick) { _trick = trick; }
     CharacterHealth* Health() const;
 
     CharacterState _currentCharacterState = CharacterState::Normal;
@@ -44,9 +50,10 @@ public:
     bool isJumping = false;
     engine::Ref<engine::TrailRenderer> _trailRenderer;
 
-    // The power-up the character carries (a Powerup), or null.
-    engine::Component* CurrentPowerUp() const { return _currentPowerUp.Get(); }
-    void SetPowerUp(engine::Component* powerUp) { _currentPowerUp = powerUp; }
+    // The power-up the character carries, or null. It is always a behaviour, so the reference goes
+    // empty when the power-up is destroyed.
+    IPowerUp* CurrentPowerUp() const { return dynamic_cast<IPowerUp*>(_currentPowerUp.Get()); }
+    void SetPowerUp(IPowerUp* powerUp) { _currentPowerUp = dynamic_cast<engine::Component*>(powerUp); }
 
     static int _interactableMask();
 
@@ -66,6 +73,7 @@ private:
     engine::Ref<engine::Component> _trick;
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
+    std::vector<engine::Collider*> _overlaps;  // kept between frames, so the tests allocate nothing
 };
 
 }  // namespace game

@@ -21,4 +21,6 @@ void Interactable::OnInteract(CharacterMaster* touching) {
 
 void Interactable::Interacted() { _isInteracted = true; }
 
+bool Interactable::isSpent() const { return _isInteracted || !gameObject()->activeSelf(); }
+
 }  // namespace game

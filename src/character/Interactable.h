@@ -21,6 +21,11 @@ public:
     // answers true.
     virtual bool isCollectable() const { return false; }
 
+    // A pooled piece handed out again re-arms what it holds: every spent interactable goes back to
+    // idle through Reset. Spent means touched, or switched off by its own reaction (a paid coin).
+    virtual bool isSpent() const;
+    virtual void Reset() {}
+
     bool isInteracted() const { return _isInteracted; }
     CharacterMaster* interactingMaster() const;
 

@@ -37,7 +37,7 @@ public:
     bool SwipeUp() const { return swipeUp; }
     bool SwipeDown() const { return swipeDown; }
 
-    // Clears every flag; for a new process-wide start (tests, the app's first scene).
+    // Clears every flag; app::ResetRunState calls it at every engine start.
     static void ResetFlags();
 
     void Awake() override;

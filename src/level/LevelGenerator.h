@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "level/ObjectPooler.h"
+#include "run/ISlopeGenerator.h"
 
 namespace engine { template <typename T> struct Schema; }
 
@@ -23,7 +24,7 @@ class Game;
 class CharacterMaster;
 class LevelMover;
 
-class LevelGenerator : public engine::Behaviour {
+class LevelGenerator : public engine::Behaviour, public ISlopeGenerator {
 public:
     static void Describe(engine::Schema<LevelGenerator>& s);
 
@@ -60,7 +61,7 @@ public:
     float sceneryDensity = 0.0f;
 
     void StartLevelGen();
-    void EndLevelGen();
+    void EndLevelGen() override;
     // Places the next segment of the chain from the list; null when nothing could be placed.
     engine::GameObject* SpawnLevelSegment(const std::vector<std::string>& segmentList);
     static void InitStringList(std::vector<std::string>& stringList, const std::vector<ObjectPooler::Pool>& poolList);

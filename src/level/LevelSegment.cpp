@@ -48,7 +48,7 @@ void LevelSegment::OnObjectSpawn() {
     for (const auto& entry : collectables) {
         // Pickups that destroyed themselves stay gone.
         if (!entry || entry->IsDestroyRequested()) continue;
-        if (entry->transform()->localScale().x < 0.9f) CallMethod(entry.Get(), "Reset");
+        if (entry->isSpent()) entry->Reset();
     }
 }
 

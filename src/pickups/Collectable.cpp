@@ -66,6 +66,8 @@ void Collectable::OnCollect() {
     gameObject()->SetActive(false);
 }
 
+bool Collectable::isSpent() const { return transform()->localScale().x < 0.9f; }
+
 void Collectable::Reset() {
     // A collectable never yet active (its segment was made inactive) learns its start here.
     RecordStart();

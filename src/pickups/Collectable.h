@@ -1,7 +1,7 @@
 #pragma once
 // A pickup on the slope: once touched it flies to the character, shrinking to nothing, and pays out.
 // Coins pay a coin and 10 points; power-ups override OnCollect. A level segment handed out again by
-// the pool re-arms its collectables with Reset.
+// the pool re-arms its spent collectables with Reset.
 #include "character/Interactable.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -18,7 +18,10 @@ public:
     virtual void OnCollect();
     // Back to idle where the collectable was created: shown, not interacted, local scale 0.5, the
     // original flight time. Safe to call at any time, also before the collectable was ever active.
-    virtual void Reset();
+    void Reset() override;
+    // A paid pickup has shrunk: its local x scale is below 0.9 (a flight that ended within one long
+    // frame leaves full scale and counts as not spent).
+    bool isSpent() const override;
     engine::Routine MoveTowardsPlayer();
 
     void Awake() override;

@@ -50,7 +50,7 @@ void Hazard::Smash() {
 void Hazard::OnHazardHit() {
     CharacterMaster* player = master.Get();
     if (!player) return;
-    if (auto* powerUp = dynamic_cast<Powerup*>(player->CurrentPowerUp())) powerUp->OnPowerUpEnd();
+    if (IPowerUp* powerUp = player->CurrentPowerUp()) powerUp->OnPowerUpEnd();
     PlayHazardHitAudio();
     if (CharacterHealth* health = player->Health()) health->Hurt(_isTrippable);
 }

@@ -58,7 +58,7 @@ void Powerup::Reset() {
 void Powerup::EndCarriedPowerUp() {
     CharacterMaster* player = master.Get();
     if (!player) return;
-    auto* carried = dynamic_cast<Powerup*>(player->CurrentPowerUp());
+    IPowerUp* carried = player->CurrentPowerUp();
     if (carried && carried != this) carried->OnPowerUpEnd();
 }
 

@@ -5,6 +5,7 @@
 // itself and its visuals, so a reused segment does not bring it back.
 #include <vector>
 
+#include "character/IPowerUp.h"
 #include "engine/core/GameObject.h"
 #include "pickups/Collectable.h"
 
@@ -12,7 +13,7 @@ namespace game {
 
 class PowerUpInfo;
 
-class Powerup : public Collectable {
+class Powerup : public Collectable, public IPowerUp {
 public:
     static void Describe(engine::Schema<Powerup>& s);
 
@@ -20,7 +21,7 @@ public:
     // A power-up that has started is part of the running effect, not a pickup to re-arm.
     void Reset() override;
     virtual void StartPowerUp();
-    void OnPowerUpEnd();
+    void OnPowerUpEnd() override;
     virtual void ResetPowerUp();
 
     void Start() override;

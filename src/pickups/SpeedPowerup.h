@@ -1,7 +1,7 @@
 #pragma once
 // While it runs, the level moves at the boost's strength, the camera widens, the ground particles
 // turn to fire and the HUD shows speed lines. The steering keeps the level's original speed
-// meanwhile (Game reads the carried power-up's type name, "SpeedPowerup").
+// meanwhile (keepsStartingSteeringSpeed).
 #include "pickups/Powerup.h"
 
 namespace game {
@@ -12,6 +12,7 @@ public:
 
     void StartPowerUp() override;
     void ResetPowerUp() override;
+    bool keepsStartingSteeringSpeed() const override { return true; }
 
 private:
     void ShowSpeedLines(bool shown) const;

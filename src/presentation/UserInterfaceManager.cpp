@@ -14,6 +14,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "run/Game.h"
+#include "run/ISlopeGenerator.h"
 #include "run/SceneQuery.h"
 
 namespace game {
@@ -50,7 +51,7 @@ void UserInterfaceManager::Start() {
     const Game* game = Game::instance.Get();
     if (game && !game->HasIntroDialogue && _mainMenu) _mainMenu->SetActive(true);
     if (_goalSlider) _goalSlider->SetMaxValue(1.0f);
-    if (_goalSlider && game && game->isEndlessMode && SceneQuery::FindByTypeName("LevelGenerator"))
+    if (_goalSlider && game && game->isEndlessMode && SceneQuery::FindActive<ISlopeGenerator>())
         _goalSlider->gameObject()->SetActive(false);
     if (_movementSlider) {
         Ref<UserInterfaceManager> self(this);

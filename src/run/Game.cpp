@@ -1,9 +1,11 @@
 #include "run/Game.h"
 
 #include <cmath>
+#include <limits>
 
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -55,7 +57,6 @@ void Game::Awake() {
     if (!instance || instance->IsDestroyRequested()) instance = this;
     pauseManager = GetComponent<PauseManager>();
     CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat("Coins")));
-    _loadingHandler = SceneQuery::FindByTypeName("LoadingHandler");
 
     Scene* own = gameObject()->scene();
     _player = SceneQuery::FindInScenes<CharacterMaster>(own);
@@ -89,11 +90,18 @@ void Game::Awake() {
     if (levelMover) OriginalSpeed = levelMover->baseLevelMoveStep;
     else Log::Error("Game: no LevelMover is set; the level cannot start.");
     _levelCoins = CoinsCollected;
+    _storedCoins = CoinsCollected;
+    Ref<Game> self(this);
+    _focusToken = Application::focusChanged.Add([self](bool lost) {
+        if (self) self->OnFocusChanged(lost);
+    });
     RunTrace::Install();
 }
 
 void Game::Start() {
-    currentLevel = SettingsStore::GetInt("LevelsCompleted") + 1;
+    // The stored count comes from a file a player can edit: the level number saturates.
+    const int completed = SettingsStore::GetInt("LevelsCompleted");
+    currentLevel = completed < std::numeric_limits<int>::max() ? completed + 1 : completed;
 #if PD_GAME_HAS_ANALYTICS
     Analytics::GameStarted(currentLevel);
 #endif
@@ -104,6 +112,32 @@ void Game::Update() {
     AdvanceRun();
     SetSteeringSpeed();
     PlayGameOverAudio();
+    StoreCoinsWhenDue();
+}
+
+void Game::StoreCoinsWhenDue() {
+    // A line of coins changes the total every frame: the first change starts a short wait, and
+    // everything collected until it ends is stored in one settings write.
+    constexpr double kStoreDelay = 0.5;
+    if (CoinsCollected == _storedCoins) {
+        _coinsDueAt = -1.0;
+        return;
+    }
+    if (_coinsDueAt < 0.0) _coinsDueAt = Time::unscaledTime + kStoreDelay;
+    if (Time::unscaledTime >= _coinsDueAt) StoreCoins();
+}
+
+void Game::StoreCoins() {
+    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    _storedCoins = CoinsCollected;
+    _coinsDueAt = -1.0;
+}
+
+void Game::OnFocusChanged(bool lost) {
+    if (!lost) return;
+    // The app may be killed in the background without another frame.
+    if (CoinsCollected != _storedCoins) StoreCoins();
+    SettingsStore::Save();
 }
 
 void Game::AdvanceRun() {
@@ -118,8 +152,8 @@ void Game::SetSteeringSpeed() {
     CharacterMotor* motor = _player->Motor();
     if (!motor) return;
     // During the speed power-up steering keeps the scene's starting speed.
-    const Component* powerUp = _player->CurrentPowerUp();
-    const bool speedPowerUp = powerUp && powerUp->typeInfo() && powerUp->typeInfo()->name == "SpeedPowerup";
+    const IPowerUp* powerUp = _player->CurrentPowerUp();
+    const bool speedPowerUp = powerUp && powerUp->keepsStartingSteeringSpeed();
     const float s = speedPowerUp ? OriginalSpeed : levelMover->baseLevelMoveStep;
     motor->CurrentSpeed = moveSensitivity * s;
 }
@@ -135,11 +169,12 @@ void Game::PlayGameOverAudio() {
 }
 
 void Game::OnDestroy() {
+    Application::focusChanged.Remove(_focusToken);
     Score = 0.0f;
     DistanceTravelled = 0.0f;
     isGameOver = false;
     isWin = false;
-    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    StoreCoins();
     // At once: when the program quits mid-level the world goes after the last end-of-frame flush.
     SettingsStore::Save();
 }

@@ -3,7 +3,10 @@
 // One Game per level scene, beside a PauseManager; the level root carries the LevelMover it refers to.
 //
 // The run's totals and flags are static: they outlive the scene and are cleared when the level's
-// Game is destroyed (the coin total is written to the settings store then and reloaded by the next).
+// Game is destroyed. The coin total is written to the settings store then and reloaded by the next,
+// and also while the level runs: at most half a second after it changed, and at once when the app
+// loses focus, so a killed app loses no coin it showed for longer than that.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,11 +57,11 @@ public:
     float OriginalSpeed = 0.0f;
     engine::Ref<LevelMover> levelMover;
     float moveSensitivity = 0.7f;
-    // The scene's LoadingHandler, when the scene has one.
+    // The scene's loading handler: a handler sets itself here when it wakes (no scene has one yet).
     static inline engine::Ref<engine::Component> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
-    // The level's Goal, set by the goal itself when it starts; empty in levels without one.
+    // The level's goal: a goal sets itself here when it starts (no level has one yet).
     engine::Ref<engine::Component> goal;
     bool HasIntroDialogue = false;
     bool isLevelStatic = false;
@@ -87,6 +90,13 @@ private:
     void AdvanceRun();
     void SetSteeringSpeed();
     void PlayGameOverAudio();
+    void StoreCoinsWhenDue();
+    void StoreCoins();
+    void OnFocusChanged(bool lost);
+
+    int _storedCoins = 0;
+    double _coinsDueAt = -1.0;  // unscaled time at which a changed total is stored; -1: unchanged
+    std::uint64_t _focusToken = 0;
 };
 
 }  // namespace game

@@ -1,8 +1,6 @@
 #pragma once
 // Look-ups of the scene's behaviours as the game's creation steps need them: during a scene's
 // activation later roots are not active yet, so "found in the scene" has to include inactive ones.
-#include <string>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -23,10 +21,17 @@ public:
         return nullptr;
     }
 
-    // The first active component registered under that type name; for classes of other subsystems of
-    // the game that this one only hands on (LoadingHandler, LevelGenerator).
-    static engine::Component* FindByTypeName(const std::string& typeName);
-    static engine::Component* GetByTypeName(const engine::GameObject* go, const std::string& typeName);
+    // The first component on an active object that implements the interface T; for parts of higher
+    // folders that a lower one reaches only through an interface it owns (ISlopeGenerator).
+    template <typename T>
+    static T* FindActive() {
+        for (engine::GameObject* go : engine::AllLiveObjects()) {
+            if (!go->activeInHierarchy() || go->IsDestroyRequested()) continue;
+            for (const auto& c : go->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
 };
 
 }  // namespace game

@@ -76,7 +76,8 @@ bool FileIo::WriteAtomic(const fs::path& path, std::span<const std::uint8_t> byt
     const fs::path pending = PendingPath(path);
     std::FILE* f = std::fopen(pending.string().c_str(), "wb");
     if (f == nullptr) return SetError(error, Describe("cannot create", pending, errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // An empty span may carry a null pointer, which fwrite must never receive.
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fflush(f) == 0 && ok;
     ok = SyncFile(f) && ok;
     ok = std::fclose(f) == 0 && ok;

@@ -112,30 +112,19 @@ bool Quillvault::Init(const std::string& id, int slot, const std::optional<AESKI
 
     UpdateMultiSlotSetting();
 
-    bool loaded = false;
     SettingsPort& settings = s.host->Settings();
     const std::string state(DATA_RW_STATE), slotKey(DATA_RW_SLOT);
     if (settings.HasKey(state) && settings.GetInt(state) != 0) {
         const int markedSlot = settings.GetInt(slotKey);
         if (markedSlot == s.currentSaveFileSlot) {
+            // The marker stays set until a write completes; the load below already prefers the
+            // newest complete save, which is the file unless it is refused.
             Warning("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP.");
-            const std::string current = GetSavePath(s.currentSaveFileSlot);
-            // Interrupted before the backup was in place (always so on the first write): the save
-            // file itself is still the complete previous save, because it is only ever replaced
-            // whole. Starting empty instead would let the next write overwrite it with nothing.
-            const bool haveBackup = FileIo::Exists(detail::BackupPath(current));
-            loaded = haveBackup && LoadBackup(current);
-            if (!loaded) {
-                Warning("NO USABLE BACKUP. LOADING THE SAVE FILE.");
-                loaded = SecureLoad(current);
-            }
         } else {
             RecoverySlot(GetSavePath(markedSlot));
-            loaded = SecureLoad(GetSavePath(s.currentSaveFileSlot));
         }
-    } else {
-        loaded = SecureLoad(GetSavePath(s.currentSaveFileSlot));
     }
+    const bool loaded = detail::LoadNewestComplete(GetSavePath(s.currentSaveFileSlot));
 
     s.isReady = true;
     s.isInitialised = true;

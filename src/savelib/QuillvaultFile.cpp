@@ -44,6 +44,48 @@ bool NotInitialised() {
 
 }  // namespace
 
+namespace detail {
+
+std::optional<EntryMap> VerifiedEntries(std::span<const std::uint8_t> bytes, SaveFileCodec::Failure* failure) {
+    auto& s = State();
+    if (!s.aes256) {
+        *failure = {BadFileReason::Unreadable, "the store has no cipher before Init"};
+        return std::nullopt;
+    }
+    auto stored = SaveFileCodec::Parse(bytes, failure);
+    if (!stored) return std::nullopt;
+    auto entries = SaveFileCodec::DecryptEntries(*stored, *s.aes256, failure);
+    if (!entries) return std::nullopt;
+    const std::string* owner = entries->Find(kVerifyKey);
+    if (owner != nullptr && *owner != s.playerID) {
+        *failure = {BadFileReason::ForeignOwner, "the file belongs to another player id"};
+        return std::nullopt;
+    }
+    if (!entries->Contains(kVersionKey)) {
+        *failure = {BadFileReason::MissingVersion, "no " + kVersionKey + " entry"};
+        return std::nullopt;
+    }
+    return entries;
+}
+
+bool FileVerifies(const std::string& path) {
+    if (!FileIo::Exists(path)) return false;
+    std::string error;
+    auto bytes = FileIo::Read(path, &error);
+    SaveFileCodec::Failure failure{};
+    return bytes && VerifiedEntries(*bytes, &failure).has_value();
+}
+
+bool LoadNewestComplete(const std::string& path) {
+    if (Quillvault::SecureLoad(path)) return true;
+    const std::string backup = BackupPath(path);
+    if (!FileVerifies(backup) || !Quillvault::SecureLoad(backup)) return false;
+    Warning("SAVE FILE REFUSED. LOADED THE BACKUP.");
+    return true;
+}
+
+}  // namespace detail
+
 void Quillvault::PackExtraInfo() {
     SetValue(kVerifyKey, State().playerID, false);
     SetValue(kVersionKey, std::string(SAVE_MANAGER_VERSION), false);

@@ -73,7 +73,18 @@ void Quillvault::CompleteReadWrite() {
 bool Quillvault::MakeBackup(const std::string& path) {
     if (!FileIo::Exists(path)) return false;
     std::string error;
-    if (!FileIo::CopyAtomic(path, detail::BackupPath(path), &error)) {
+    auto bytes = FileIo::Read(path, &error);
+    if (!bytes) {
+        Error("EXCEPTION: " + error);
+        return false;
+    }
+    SaveFileCodec::Failure failure{};
+    if (!detail::VerifiedEntries(*bytes, &failure)) {
+        // The backup is what a refused file falls back to: only a file that verifies may replace it.
+        Warning("SAVE FILE DOES NOT VERIFY. BACKUP KEPT: " + failure.detail);
+        return false;
+    }
+    if (!FileIo::WriteAtomic(detail::BackupPath(path), *bytes, &error)) {
         Error("EXCEPTION: " + error);
         return false;
     }
@@ -85,11 +96,16 @@ bool Quillvault::LoadBackup(const std::string& path) { return SecureLoad(detail:
 bool Quillvault::RecoverySlot(const std::string& path) {
     const std::string backup = detail::BackupPath(path);
     if (State().host == nullptr || !FileIo::Exists(path) || !FileIo::Exists(backup)) return false;
-    std::string error;
-    // The backup replaces the file in one rename: there is no moment without a save file.
-    if (!FileIo::Replace(backup, path, &error) || !FileIo::CopyAtomic(path, backup, &error)) {
-        Error("EXCEPTION: " + error);
-        return false;
+    // A file that verifies is complete and newer than its backup: restoring the backup over it
+    // would roll the player back one save.
+    if (!detail::FileVerifies(path)) {
+        if (!detail::FileVerifies(backup)) return false;
+        std::string error;
+        // The backup replaces the file in one rename: there is no moment without a save file.
+        if (!FileIo::Replace(backup, path, &error) || !FileIo::CopyAtomic(path, backup, &error)) {
+            Error("EXCEPTION: " + error);
+            return false;
+        }
     }
     SettingsPort& settings = State().host->Settings();
     settings.SetInt(kStateKey, 0);

@@ -6,8 +6,11 @@
 #include "savelib/EntryMap.h"
 #include "savelib/Host.h"
 #include "savelib/Quillvault.h"
+#include "savelib/SaveFileCodec.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace savelib::detail {
@@ -44,6 +47,15 @@ bool IsBlank(const std::string& text);
 // The path itself, or the current save file when it is empty or only white space.
 std::string ResolvePath(const std::string& path);
 std::string BackupPath(const std::string& path);
+// The entries of a save file's bytes when a load would accept the file whole: a well-formed
+// stream, every value decrypting, the current player id (when it names one) and a version entry.
+// Changes nothing and logs nothing; on refusal `failure` says why.
+std::optional<EntryMap> VerifiedEntries(std::span<const std::uint8_t> bytes, SaveFileCodec::Failure* failure);
+bool FileVerifies(const std::string& path);
+// Loads the save file at `path`; when the file is refused, its backup if the backup verifies.
+// Save files are only ever replaced whole, so a file that verifies is the newest complete save,
+// also after an interrupted write; the backup is the fallback for a file that is refused.
+bool LoadNewestComplete(const std::string& path);
 // Key remapping by `table` (old key -> new key), in table order.
 EntryMap RemapKeys(const EntryMap& entries, const EntryMap& table);
 

@@ -47,7 +47,11 @@ std::optional<NrbfEntries> SaveFileCodec::ReadStored(const std::filesystem::path
         *failure = {BadFileReason::Unreadable, error};
         return std::nullopt;
     }
-    auto parsed = NrbfReader::ReadStringDictionary(*bytes);
+    return Parse(*bytes, failure);
+}
+
+std::optional<NrbfEntries> SaveFileCodec::Parse(std::span<const std::uint8_t> bytes, Failure* failure) {
+    auto parsed = NrbfReader::ReadStringDictionary(bytes);
     if (!parsed.entries) {
         *failure = {BadFileReason::MalformedStream, parsed.error};
         return std::nullopt;

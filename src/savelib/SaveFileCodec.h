@@ -32,6 +32,8 @@ public:
 
     // Reads and parses a file without decrypting it. On failure `failure` is filled.
     static std::optional<NrbfEntries> ReadStored(const std::filesystem::path& path, Failure* failure);
+    // Parses the bytes of a file without decrypting them. On failure `failure` is filled.
+    static std::optional<NrbfEntries> Parse(std::span<const std::uint8_t> bytes, Failure* failure);
 };
 
 }  // namespace savelib

@@ -36,10 +36,10 @@ TEST(CommandLine, ParsesEveryOption) {
     const auto r = app::ParseCommandLine({"--headless", "--scene", "Endless", "--frames", "600", "--seed", "42", "--data-dir", "/tmp/d",
                                           "--replay", "in.json", "--record", "out.json", "--trace", "t.jsonl", "--screenshot",
                                           "30:/tmp/a.png", "--screenshot", "60:/tmp/b.png", "--size", "1080x1920", "--safe-area",
-                                          "0,80,1080,1760", "--capture-audio", "mix.wav", "--autopilot"});
+                                          "0,80,1080,1760", "--capture-audio", "mix.wav", "--autopilot", "--uncapped"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
-    EXPECT_TRUE(o.headless && o.autopilot);
+    EXPECT_TRUE(o.headless && o.autopilot && o.uncapped);
     EXPECT_EQ(o.scene, "Endless");
     EXPECT_EQ(o.frames, 600);
     EXPECT_EQ(o.seed.value(), 42u);

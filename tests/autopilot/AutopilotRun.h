@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "character/SwipeControls.h"
+#include "app/EngineSession.h"
 #include "engine/core/ContentError.h"
 
 namespace autopilottest {
@@ -46,8 +46,8 @@ inline std::vector<json> ReadTraceLines(const std::string& path) {
     return lines;
 }
 
-// The gesture flags are static and outlive a run; a program starts without them.
-inline void FreshProcessState() { game::SwipeControls::ResetFlags(); }
+// The run's statics outlive a run; a program starts without them.
+inline void FreshProcessState() { app::ResetRunState(); }
 
 // Runs the scene headless with the autopilot for `frames` frames and returns the trace.
 inline std::vector<json> RunWithAutopilot(const RunFolder& folder, const std::string& scene, long frames, float crashAfter = -1.0f,

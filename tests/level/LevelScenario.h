@@ -17,12 +17,6 @@ class LevelScenario : public gametest::GameScenario {
 protected:
     std::string ContentRoot() const override { return PD_FIXTURES "/level"; }
 
-    void SetUp() override {
-        GameScenario::SetUp();
-        game::ObjectPooler::Instance.Reset();
-        game::LevelGenerator::Instance.Reset();
-    }
-
     static void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
     // The first press starts the level.
     static void Tap() {

@@ -51,11 +51,8 @@ protected:
         app::EngineSetup setup;
         setup.contentRoot = ContentRoot();
         setup.dataDir = dataDir.string();
+        // Also clears the run's statics left by the test before.
         app::StartEngine(setup);
-        game::Game::instance.Reset();
-        game::LevelMover::Instance.Reset();
-        game::AudioManager::instance.Reset();
-        game::SwipeControls::ResetFlags();
     }
 
     void TearDown() override {

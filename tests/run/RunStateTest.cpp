@@ -122,6 +122,40 @@ TEST_F(RunState, LeavingTheLevelClearsTheRunAndWritesTheCoinsBack) {
     EXPECT_EQ(Game::instance->gameObject()->scene()->name(), "Level2") << "the new scene's Game takes over";
 }
 
+TEST_F(RunState, TheCoinTotalReachesTheDiskWithinASecondAndAtFocusLoss) {
+    // What a kill would leave: the settings file as it is on disk.
+    auto coinsOnDisk = [this] {
+        std::ifstream in(dataDir / "settings.json");
+        if (!in) return -1.0f;
+        const json doc = json::parse(in);
+        return doc["entries"].contains("Coins") ? doc["entries"]["Coins"]["float"].get<float>() : -1.0f;
+    };
+    SettingsStore::SetFloat("Coins", 10.0f);
+    StartLevel();
+    Game::UpdateCurrency(1);
+    Frames(60);
+    EXPECT_EQ(coinsOnDisk(), 11.0f) << "a coin of a running level is stored within a second";
+
+    // A coin every frame for two seconds: stored a few times, not once a frame.
+    int writes = 0;
+    float stored = SettingsStore::GetFloat("Coins");
+    for (int i = 0; i < 120; ++i) {
+        Game::UpdateCurrency(1);
+        Frames(1);
+        if (SettingsStore::GetFloat("Coins") != stored) ++writes;
+        stored = SettingsStore::GetFloat("Coins");
+    }
+    EXPECT_GE(writes, 2);
+    EXPECT_LE(writes, 6);
+    Frames(60);
+    EXPECT_EQ(coinsOnDisk(), 131.0f);
+
+    // Going to the background stores the coins at once: the app may never come back.
+    Game::UpdateCurrency(7);
+    Application::focusChanged.Invoke(true);
+    EXPECT_EQ(coinsOnDisk(), 138.0f);
+}
+
 TEST_F(RunState, TheFirstFrameReportsTheGameStartWithTheLevelNumber) {
 #if !PD_GAME_HAS_ANALYTICS
     GTEST_SKIP() << "this build has no analytics service";

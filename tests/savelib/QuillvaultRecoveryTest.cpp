@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 namespace savelib::test {
 namespace {
@@ -56,7 +57,9 @@ TEST_F(RecoveryTest, BackupHoldsThePreviousSave) {
     EXPECT_EQ(Q::GetValue("gen"), "1");
 }
 
-TEST_F(RecoveryTest, InterruptedWriteOnTheSameSlotLoadsTheBackupUntilAWriteCompletes) {
+TEST_F(RecoveryTest, InterruptedWriteKeepsTheNewestCompleteSave) {
+    // Killed after the marker was flushed, before the backup was replaced (or after the file was
+    // replaced, before the marker was cleared): the file is complete and newer than the backup.
     Q::Init("SAME", 0);
     SaveGeneration("1");
     SaveGeneration("2");
@@ -64,18 +67,92 @@ TEST_F(RecoveryTest, InterruptedWriteOnTheSameSlotLoadsTheBackupUntilAWriteCompl
 
     EXPECT_TRUE(Q::Init("SAME", 0));
     EXPECT_TRUE(Host().Logged("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP."));
-    EXPECT_EQ(Q::GetValue("gen"), "1");
-    EXPECT_EQ(Marker(), 1);
-
-    detail::ResetAllState();
-    Restart();
-    Q::Init("SAME", 0);
-    EXPECT_EQ(Q::GetValue("gen"), "1") << "the marker stays set, so the backup is loaded again";
+    EXPECT_EQ(Q::GetValue("gen"), "2") << "the save before the last completed one came back";
     SaveGeneration("3");
     EXPECT_EQ(Marker(), 0);
     detail::ResetAllState();
     Q::Init("SAME", 0);
     EXPECT_EQ(Q::GetValue("gen"), "3");
+}
+
+TEST_F(RecoveryTest, InterruptedWriteWithARefusedFileLoadsTheBackupUntilAWriteCompletes) {
+    Q::Init("SAME", 0);
+    SaveGeneration("1");
+    SaveGeneration("2");
+    WriteBytes(SavePath("SAME"), {9, 9, 9});
+    SimulateInterruptedWrite(0);
+
+    EXPECT_TRUE(Q::Init("SAME", 0));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+    EXPECT_EQ(Marker(), 1);
+    detail::ResetAllState();
+    Restart();
+    Q::Init("SAME", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "1") << "the marker stays set, so the backup is loaded again";
+
+    // The refused file never becomes the backup: after this write the backup still holds gen 1.
+    SaveGeneration("3");
+    EXPECT_EQ(Marker(), 0);
+    ASSERT_TRUE(Q::LoadBackup(SavePath("SAME")));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+    detail::ResetAllState();
+    Q::Init("SAME", 0);
+    EXPECT_EQ(Q::GetValue("gen"), "3");
+}
+
+TEST_F(RecoveryTest, RefusedSaveFileFallsBackToAVerifiedBackup) {
+    // Each way a file can be refused, found at start-up with no write marker set.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", [](const std::string& p) { WriteBytes(p, {1, 2, 3, 4, 5}); }},
+        {"empty", [](const std::string& p) { WriteBytes(p, {}); }},
+        {"truncated", [](const std::string& p) {
+             auto bytes = ReadBytes(p);
+             bytes.resize(bytes.size() / 2);
+             WriteBytes(p, bytes);
+         }},
+        {"one flipped byte", [](const std::string& p) {
+             auto bytes = ReadBytes(p);
+             bytes[bytes.size() - 40] ^= 0x5a;
+             WriteBytes(p, bytes);
+         }},
+        {"another player's", [this](const std::string& p) {
+             detail::ResetAllState();
+             Q::Init("STRANGER", 0);
+             Q::SetValue("gen", "foreign");
+             ASSERT_TRUE(Q::Apply());
+             fs::copy_file(SavePath("STRANGER"), p, fs::copy_options::overwrite_existing);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detail::ResetAllState();
+        Restart();
+        fs::remove(SavePath("REFUSED"));
+        fs::remove(SavePath("REFUSED") + ".tmp");
+        Q::Init("REFUSED", 0);
+        SaveGeneration("1");
+        SaveGeneration("2");
+        c.damage(SavePath("REFUSED"));
+        detail::ResetAllState();
+        Restart();
+
+        EXPECT_TRUE(Q::Init("REFUSED", 0));
+        EXPECT_EQ(Q::GetValue("gen"), "1");
+        EXPECT_TRUE(Host().Logged("SAVE FILE REFUSED. LOADED THE BACKUP."));
+        EXPECT_EQ(Host().BadFiles().size(), 1u);
+
+        // The next write keeps the verified backup instead of copying the refused file over it.
+        SaveGeneration("3");
+        ASSERT_TRUE(Q::LoadBackup(SavePath("REFUSED")));
+        EXPECT_EQ(Q::GetValue("gen"), "1");
+        SaveGeneration("4");
+        ASSERT_TRUE(Q::LoadBackup(SavePath("REFUSED")));
+        EXPECT_EQ(Q::GetValue("gen"), "3") << "a file that verifies becomes the backup again";
+    }
 }
 
 TEST_F(RecoveryTest, InterruptedWriteWithoutABackupKeepsTheSaveFile) {
@@ -84,31 +161,42 @@ TEST_F(RecoveryTest, InterruptedWriteWithoutABackupKeepsTheSaveFile) {
     SaveGeneration("1");
     SimulateInterruptedWrite(0);
     EXPECT_TRUE(Q::Init("FIRST", 0));
-    EXPECT_TRUE(Host().Logged("NO USABLE BACKUP. LOADING THE SAVE FILE."));
     EXPECT_EQ(Q::GetValue("gen"), "1");
 
-    // Likewise when the backup is there but broken.
+    // Likewise when the backup is there but broken: it is never looked at while the file verifies.
     SaveGeneration("2");
     WriteBytes(SavePath("FIRST") + ".tmp", {1, 2, 3});
     SimulateInterruptedWrite(0);
     EXPECT_TRUE(Q::Init("FIRST", 0));
     EXPECT_EQ(Q::GetValue("gen"), "2");
-    ASSERT_EQ(Host().BadFiles().size(), 1u) << "the broken backup is still reported";
-    EXPECT_EQ(Host().BadFiles()[0].path, SavePath("FIRST") + ".tmp");
+    EXPECT_TRUE(Host().BadFiles().empty());
 }
 
-TEST_F(RecoveryTest, InterruptedWriteOnAnotherSlotRestoresItsBackup) {
+TEST_F(RecoveryTest, InterruptedWriteOnAnotherSlotKeepsAVerifiedFile) {
     Q::Init("OTHER", 0);
     SaveGeneration("1");
     SaveGeneration("2");
     SimulateInterruptedWrite(7);
 
     EXPECT_TRUE(Q::Init("OTHER", 0));
-    // Slot 7 names the same single file: it was replaced by its backup, which exists again.
-    EXPECT_EQ(Q::GetValue("gen"), "1");
+    // Slot 7 names the same single file, which is complete: it stays, and the marker is cleared.
+    EXPECT_EQ(Q::GetValue("gen"), "2");
     EXPECT_EQ(Marker(), 0);
     EXPECT_TRUE(fs::exists(SavePath("OTHER") + ".tmp"));
     EXPECT_FALSE(Host().Logged("INCOMPLETE SAVING PROCESS DETECTED. POSSIBLE DATA CORRUPTION. TRY LOADING BACKUP."));
+}
+
+TEST_F(RecoveryTest, InterruptedWriteOnAnotherSlotRestoresTheBackupOfARefusedFile) {
+    Q::Init("OTHER", 0);
+    SaveGeneration("1");
+    SaveGeneration("2");
+    WriteBytes(SavePath("OTHER"), {7, 7});
+    SimulateInterruptedWrite(7);
+
+    EXPECT_TRUE(Q::Init("OTHER", 0));
+    EXPECT_EQ(Q::GetValue("gen"), "1");
+    EXPECT_EQ(Marker(), 0);
+    EXPECT_EQ(ReadBytes(SavePath("OTHER")), ReadBytes(SavePath("OTHER") + ".tmp")) << "a backup exists once more";
 }
 
 TEST_F(RecoveryTest, RecoverySlotNeedsBothFiles) {

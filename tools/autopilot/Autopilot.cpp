@@ -70,6 +70,7 @@ void Autopilot::Step(long frame) {
         }
     }
     _finger.Feed();
+    if (stepEndObserver) stepEndObserver(frame);
 }
 
 void Autopilot::Play(const SlopeSnapshot& s) {

@@ -36,6 +36,8 @@ public:
     // Called with the frame number as each step begins, by every autopilot of the process: frame
     // benchmarks time the program's own loop by it. Empty unless a benchmark sets it.
     static inline std::function<void(long frame)> stepObserver;
+    // Called as each step ends: benchmarks tell the bot's own time from the game's by it.
+    static inline std::function<void(long frame)> stepEndObserver;
 
     const Plan& lastPlan() const { return _plan; }
     bool crashing() const { return _crashing; }

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioDecoders.h"
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/SynthRenderer.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Tasks.h"
 
 namespace engine {
@@ -27,9 +28,9 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 nlohmann::json ReadJson(const fs::path& file) {
     const auto bytes = ReadBytes(file);
     try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw AudioContentError(file.generic_string() + ": " + e.what());
+        return ParseContentJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.generic_string());
+    } catch (const ContentError& e) {
+        throw AudioContentError(e.what());
     }
 }
 

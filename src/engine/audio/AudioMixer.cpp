@@ -258,6 +258,38 @@ void AudioMixer::Render(float* out, int frames) {
     }
 }
 
+void AudioMixer::Skip(int frames) {
+    while (frames > 0) {
+        if (_blockRead == kBlockFrames) {
+            SkipBlock();
+            _blockRead = 0;
+        }
+        const int n = std::min(frames, kBlockFrames - _blockRead);
+        frames -= n;
+        _blockRead += n;
+    }
+}
+
+void AudioMixer::SkipBlock() {
+    Command c;
+    while (_queue.TryPop(c)) Apply(c);
+    int active = 0;
+    for (Voice& v : _voices) {
+        if (!v.clip) continue;
+        SkipVoice(v);
+        if (v.clip) ++active;
+    }
+    _activeVoices.store(active, std::memory_order_relaxed);
+    // Nothing was heard: the next mixed block starts at the groups' targets, as after silence.
+    for (auto& g : _groupStates) {
+        g.heardLastBlock = false;
+        g.gain = g.targetGain;
+        g.lowPassHz = g.targetLowPassHz;
+        g.highPassHz = g.targetHighPassHz;
+    }
+    _limiterGain = 1.0f;
+}
+
 void AudioMixer::MixBlock() {
     Command c;
     while (_queue.TryPop(c)) Apply(c);
@@ -360,7 +392,8 @@ void AudioMixer::MixVoice(Voice& v) {
     const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
     float* bus = _groupStates[static_cast<std::size_t>(p.group)].bus;
     const AudioClip& clip = *v.clip;
-    const float* d = clip.data();
+    const std::int16_t* d = clip.pcm();
+    const float unit = clip.sampleScale();
     const std::size_t frames = clip.frames();
     const bool stereo = clip.channels() == 2;
     const bool loop = v.serial != 0 && p.loop && frames > 0;
@@ -382,12 +415,12 @@ void AudioMixer::MixVoice(Voice& v) {
         if (i1 >= frames) i1 = 0;
         float l, r;
         if (stereo) {
-            const float l0 = d[2 * i0], r0 = d[2 * i0 + 1];
-            const float l1 = hasNext ? d[2 * i1] : 0.0f, r1 = hasNext ? d[2 * i1 + 1] : 0.0f;
+            const float l0 = d[2 * i0] * unit, r0 = d[2 * i0 + 1] * unit;
+            const float l1 = hasNext ? d[2 * i1] * unit : 0.0f, r1 = hasNext ? d[2 * i1 + 1] * unit : 0.0f;
             l = l0 + (l1 - l0) * t;
             r = r0 + (r1 - r0) * t;
         } else {
-            const float s0 = d[i0], s1 = hasNext ? d[i1] : 0.0f;
+            const float s0 = d[i0] * unit, s1 = hasNext ? d[i1] * unit : 0.0f;
             l = r = s0 + (s1 - s0) * t;
         }
         gain += dg;
@@ -402,11 +435,35 @@ void AudioMixer::MixVoice(Voice& v) {
     }
     v.position = pos;
     v.gain = target;
-    if (ended) {
-        if (v.serial != 0) _finished[static_cast<std::size_t>(v.slot)].store(v.serial, std::memory_order_release);
-        v.clip = nullptr;
-        v.serial = 0;
+    if (ended) EndVoice(v);
+}
+
+// MixVoice's walk through the clip, step for step (so a voice ends on the same block either way),
+// with the reading and summing left out.
+void AudioMixer::SkipVoice(Voice& v) {
+    const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
+    const double frames = static_cast<double>(v.clip->frames());
+    const bool loop = v.serial != 0 && p.loop && frames > 0;
+    const double step = p.pitch;
+    double pos = v.position;
+    bool ended = false;
+    for (int i = 0; i < kBlockFrames; ++i) {
+        if (pos >= frames) {
+            if (!loop) { ended = true; break; }
+            pos = std::fmod(pos, frames);
+        }
+        if (v.fade >= 0 && --v.fade < 0) { ended = true; break; }
+        pos += step;
     }
+    v.position = pos;
+    v.gain = p.volume * v.scale;
+    if (ended) EndVoice(v);
+}
+
+void AudioMixer::EndVoice(Voice& v) {
+    if (v.serial != 0) _finished[static_cast<std::size_t>(v.slot)].store(v.serial, std::memory_order_release);
+    v.clip = nullptr;
+    v.serial = 0;
 }
 
 void AudioMixer::ProcessGroup(GroupState& g) {

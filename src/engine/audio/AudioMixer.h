@@ -134,6 +134,9 @@ public:
 
     // Audio thread: writes `frames` interleaved stereo frames of the master mix.
     void Render(float* out, int frames);
+    // What Render does to time, without the sound: commands are applied, voices move on, end and
+    // report as they would, but nothing is read, mixed or filtered. For devices nobody listens to.
+    void Skip(int frames);
 
     int activeVoiceCount() const { return _activeVoices.load(std::memory_order_relaxed); }
     const AudioLogSink& log() const { return _log; }
@@ -191,10 +194,13 @@ private:
 
     // Audio thread.
     void MixBlock();
+    void SkipBlock();
     void Apply(const Command& command);
     Voice* AllocateVoice();
     void FadeVoices(int slot, bool mainOnly);
     void MixVoice(Voice& voice);
+    void SkipVoice(Voice& voice);
+    void EndVoice(Voice& voice);
     void ProcessGroup(GroupState& group);
     void Limit(const float* masterBus);
 

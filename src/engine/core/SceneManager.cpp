@@ -1,6 +1,9 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -145,6 +148,10 @@ void SceneManager::Finish(Load& load) {
     op->progress = 1.0f;
     op->isDone = true;
     sceneLoaded.Invoke(scene, LoadSceneMode::Single);
+#if defined(__GLIBC__)
+    // The parse and the old scene left megabytes free in the heap; hand them back to the system.
+    ::malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FramePacer.h"
 
 namespace engine {
 
@@ -19,8 +21,9 @@ bool PlatformBackend::SaveScreenshot(const std::string& path) {
 }
 
 void PlatformBackend::Run(const std::function<bool()>& step, const std::function<void()>& done) {
-    while (step()) {
-    }
+    FramePacer pacer;
+    while (step())
+        if (needsFramePacing()) pacer.Wait(Application::targetFrameRate);
     done();
 }
 

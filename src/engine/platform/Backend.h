@@ -27,15 +27,19 @@ public:
     virtual bool quitRequested() const = 0;
     // Real seconds the frame that is about to run stands for.
     virtual double FrameSeconds() = 0;
-    // Shows the frame that was just drawn and waits for the frame-rate target.
+    // Shows the frame that was just drawn (waiting for vsync where the display gives it).
     virtual void Present() = 0;
+    // True when frames follow the clock on the wall and nothing (vsync) holds their rate: the main
+    // loop then waits for the target frame rate itself. Headless frames stand for fixed time: false.
+    virtual bool needsFramePacing() const { return false; }
     virtual void Shutdown() = 0;
     // Offscreen and windowed backends can read back the last drawn frame; headless cannot.
     virtual bool hasGraphics() const { return false; }
     // Writes the last drawn frame as a PNG. Backends without graphics warn and return false.
     virtual bool SaveScreenshot(const std::string& path);
-    // Drives the frame steps. Desktop and headless loop until `step` says the run is over, then call
-    // `done`, and return after it. A browser hands `step` to the page's animation frames and returns at
+    // Drives the frame steps. Desktop and headless loop until `step` says the run is over (waiting
+    // for the target frame rate between steps where needsFramePacing()), then call `done`, and return
+    // after it. A browser hands `step` to the page's animation frames and returns at
     // once; `done` runs when a step ends the run. Both must stay callable until `done` has run.
     virtual void Run(const std::function<bool()>& step, const std::function<void()>& done);
 };

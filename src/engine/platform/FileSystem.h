@@ -9,8 +9,12 @@ namespace engine::fs {
 // Writes bytes to a temporary file beside path, flushes it to the disk, then renames it over path,
 // so a crash leaves either the old or the new complete file.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+// Only a regular file is read: a FIFO or device would block or never end.
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+bool IsRegularFile(const std::string& path);
+// Whether a file can be created (or appended to) at path; leaves no new file behind.
+bool CanCreate(const std::string& path);
 bool CreateDirectories(const std::string& path);
 // The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data;
 // in a browser, /data (IndexedDB).

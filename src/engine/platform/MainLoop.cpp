@@ -51,9 +51,7 @@ void MainLoop::Finish() {
 
 long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options) {
     MainLoop loop(backend, options);
-    while (loop.StepFrame()) {
-    }
-    loop.Finish();
+    backend.Run([&loop] { return loop.StepFrame(); }, [&loop] { loop.Finish(); });
     return loop.framesRun();
 }
 

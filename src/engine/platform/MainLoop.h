@@ -40,7 +40,8 @@ private:
     bool _finished = false;
 };
 
-// Loops StepFrame() to the end, then Finish(). Returns the number of frames run.
+// Runs StepFrame() through the backend's own loop to the end, then Finish(). Returns the number of
+// frames run. Only for backends whose Run returns once the run is over (desktop, headless).
 long RunMainLoop(PlatformBackend& backend, MainLoopOptions& options);
 
 }  // namespace engine

@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
@@ -13,7 +17,40 @@ using json = nlohmann::json;
 
 namespace {
 constexpr const char* kFileName = "settings.json";
+
+// Each unreadable file gets a name of its own, so a second one never replaces the copy of the first.
+std::string KeepAside(const std::string& path) {
+    std::string kept = path + ".corrupt";
+    for (int n = 2; fs::Exists(kept) && n < 1000; ++n) kept = path + ".corrupt." + std::to_string(n);
+    std::rename(path.c_str(), kept.c_str());
+    return kept;
 }
+
+// The nearest int to a stored integer: a file edited by hand may hold any JSON integer.
+int ClampedInt(const json& v, const std::string& key) {
+    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    std::int64_t n = 0;
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        n = u > static_cast<std::uint64_t>(hi) ? hi : static_cast<std::int64_t>(u);
+    } else {
+        n = v.get<std::int64_t>();
+    }
+    if (n < lo || n > hi) {
+        Log::Warning("Settings: \"" + key + "\" holds " + v.dump() + ", beyond an int; it reads as the nearest int.");
+        n = n < lo ? lo : hi;
+    }
+    return static_cast<int>(n);
+}
+
+// The nearest float to a stored number: converting a double beyond a float's range is undefined.
+float ClampedFloat(const json& v, const std::string& key) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) return static_cast<float>(d);
+    Log::Warning("Settings: \"" + key + "\" holds " + v.dump() + ", beyond a float; it reads as the nearest float.");
+    return d < 0 ? -FLT_MAX : FLT_MAX;
+}
+}  // namespace
 
 SettingsStore& SettingsStore::Get() {
     static SettingsStore store;
@@ -31,6 +68,12 @@ void SettingsStore::Open(const std::string& dataFolder) {
     _dirty = false;
     fs::CreateDirectories(dataFolder);
     _path = dataFolder + "/" + kFileName;
+    if (fs::Exists(_path) && !fs::IsRegularFile(_path)) {
+        // Reading a FIFO would wait for a writer forever; a folder cannot be replaced by a save.
+        const std::string kept = KeepAside(_path);
+        Log::Error("The settings file " + _path + " is not a regular file; starting with empty settings. It was moved to " + kept + ".");
+        return;
+    }
     auto text = fs::ReadFile(_path);
     if (!text) return;
     try {
@@ -39,16 +82,14 @@ void SettingsStore::Open(const std::string& dataFolder) {
         for (auto it = doc["entries"].begin(); it != doc["entries"].end(); ++it) {
             const json& e = it.value();
             if (!e.is_object() || e.size() != 1) throw std::runtime_error("entry \"" + it.key() + "\" is not {kind: value}");
-            if (e.contains("int") && e["int"].is_number_integer()) _entries[it.key()] = e["int"].get<int>();
-            else if (e.contains("float") && e["float"].is_number()) _entries[it.key()] = e["float"].get<float>();
+            if (e.contains("int") && e["int"].is_number_integer()) _entries[it.key()] = ClampedInt(e["int"], it.key());
+            else if (e.contains("float") && e["float"].is_number()) _entries[it.key()] = ClampedFloat(e["float"], it.key());
             else if (e.contains("string") && e["string"].is_string()) _entries[it.key()] = e["string"].get<std::string>();
             else throw std::runtime_error("entry \"" + it.key() + "\" has an unknown kind");
         }
     } catch (const std::exception& e) {
         _entries.clear();
-        const std::string kept = _path + ".corrupt";
-        std::remove(kept.c_str());
-        std::rename(_path.c_str(), kept.c_str());
+        const std::string kept = KeepAside(_path);
         Log::Error("The settings file " + _path + " is unreadable (" + e.what() + "); starting with empty settings. The file was kept as " + kept + ".");
     }
 }
@@ -83,6 +124,11 @@ void SettingsStore::SetInt(const std::string& key, int value) {
 }
 
 void SettingsStore::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        // JSON has no infinity or NaN: written, it would come back as null and spoil the whole file.
+        Log::Warning("Settings: \"" + key + "\" cannot hold " + std::to_string(value) + "; it keeps its value.");
+        return;
+    }
     auto& s = Get();
     s._entries[key] = value;
     s._dirty = true;
@@ -116,10 +162,13 @@ bool SettingsStore::Save() {
     }
     const json doc = {{"version", 1}, {"entries", entries}};
     std::string error;
-    if (!fs::WriteFileAtomic(s._path, doc.dump(1), &error)) {
-        Log::Error("Settings could not be saved: " + error);
+    if (!fs::WriteFileAtomic(s._path, doc.dump(1, ' ', false, json::error_handler_t::replace), &error)) {
+        // Once per failing spell, not once per frame.
+        if (!s._saveFailing) Log::Error("Settings could not be saved: " + error);
+        s._saveFailing = true;
         return false;
     }
+    s._saveFailing = false;
     s._dirty = false;
     return true;
 }

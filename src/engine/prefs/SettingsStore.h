@@ -2,8 +2,10 @@
 // The persistent key-value settings store: ints, floats and strings by key, one kind per key.
 // A missing key (or one of another kind) reads as 0 / 0.0 / "". Kept in the data folder as
 // "settings.json" and written atomically at the end of every frame that changed it and on quit.
-// A corrupt or truncated file is reported, kept beside as "settings.json.corrupt" and replaced by
-// an empty store.
+// A corrupt or truncated file (or a path that is no regular file) is reported, kept beside as
+// "settings.json.corrupt" (".corrupt.2", ".corrupt.3", ... for later ones, so none replaces another)
+// and replaced by an empty store. Numbers beyond an int or a float read as the nearest one; a
+// non-finite float is never stored, so everything the store writes it can read back.
 #include <map>
 #include <string>
 #include <variant>
@@ -43,6 +45,7 @@ private:
     std::map<std::string, Value> _entries;
     std::string _path;
     bool _dirty = false;
+    bool _saveFailing = false;
 };
 
 }  // namespace engine

@@ -252,3 +252,49 @@ TEST(AudioMixer, LoudOverlapsAreLimitedNotClipped) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// The null device skips the mixing: every source must still start, loop, fade out and end on the
+// same frame as when its sound is mixed.
+TEST(AudioMixer, SkippingKeepsTheTimeOfMixing) {
+    const AudioClip shortClip = Sine(440.0f, 0.21f), longClip = Sine(220.0f, 0.5f), stereo("stereo", 2, std::vector<float>(2 * 3000, 0.1f));
+    struct Side {
+        AudioMixer mixer{AudioMixerDefinition::Default(), [](int, const std::string&) {}};
+        AudioPlayer a{mixer}, b{mixer}, c{mixer};
+    };
+    Side mixed, skipped;
+    std::vector<float> out(2 * 800);
+    auto frame = [&](long n) {
+        for (Side* s : {&mixed, &skipped}) {
+            if (n == 1) {
+                s->a.clip = &shortClip;
+                s->a.pitch = 1.37f;
+                s->a.Play();
+                s->b.clip = &longClip;
+                s->b.loop = true;
+                s->b.Play();
+                s->c.clip = &stereo;
+                s->c.Play();
+                s->c.PlayOneShot(&shortClip);
+            }
+            if (n == 40) s->b.Stop();
+            if (n == 45) { s->a.pitch = 0.5f; s->a.Play(); }
+            s->mixer.Update(1.0f / 60.0f);
+        }
+        mixed.mixer.Render(out.data(), 800);
+        skipped.mixer.Skip(800);
+    };
+    for (long n = 1; n <= 90; ++n) {
+        frame(n);
+        EXPECT_EQ(mixed.a.isPlaying(), skipped.a.isPlaying()) << "frame " << n;
+        EXPECT_EQ(mixed.b.isPlaying(), skipped.b.isPlaying()) << "frame " << n;
+        EXPECT_EQ(mixed.c.isPlaying(), skipped.c.isPlaying()) << "frame " << n;
+        EXPECT_EQ(mixed.mixer.activeVoiceCount(), skipped.mixer.activeVoiceCount()) << "frame " << n;
+    }
+    EXPECT_FALSE(skipped.a.isPlaying());
+}
+
+}  // namespace
+}  // namespace engine::test

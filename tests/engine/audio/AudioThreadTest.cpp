@@ -1,7 +1,13 @@
 // The audio thread's side: no allocation while mixing, and safe against the main thread.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -54,29 +60,52 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     const AudioClip tone = Sine(440.0f, 0.05f);
     std::atomic<bool> running{true};
+    // What the device thread produced: how many buffers, whether every sample was a number, and the
+    // loudest sample once the main thread starts listening.
+    std::atomic<long> buffers{0};
+    std::atomic<bool> allFinite{true}, listening{false};
+    std::atomic<float> heardPeak{0.0f};
     std::thread device([&] {
         std::vector<float> out(512);
-        while (running.load()) mixer.Render(out.data(), 256);
+        while (running.load()) {
+            mixer.Render(out.data(), 256);
+            float peak = 0.0f;
+            for (float v : out) {
+                if (!std::isfinite(v)) allFinite = false;
+                peak = std::max(peak, std::fabs(v));
+            }
+            if (listening.load() && peak > heardPeak.load()) heardPeak = peak;
+            buffers.fetch_add(1);
+        }
     });
     AudioPlayer a(mixer), b(mixer);
     a.clip = &tone;
     b.outputAudioMixerGroup = mixer.FindGroup("SFX");
-    int finished = 0;
     for (int i = 0; i < 20000; ++i) {
         if (i % 3 == 0) a.Play();
         b.PlayOneShot(&tone);
         a.volume = static_cast<float>(i % 10) / 10.0f;
         if (i % 500 == 0) mixer.FindSnapshot(i % 1000 ? "LowPass" : "Neutral")->TransitionTo(0.1f);
         mixer.Update(0.001f);
-        if (!a.isPlaying()) ++finished;
+    }
+    // The stress may have filled the command queue; a tone played once the device has pulled it
+    // must come out of the device thread, however slow that thread is scheduled.
+    listening = true;
+    while (heardPeak.load() <= 0.01f) {
+        const long seen = buffers.load();
+        b.PlayOneShot(&tone);
+        mixer.Update(0.001f);
+        while (buffers.load() < seen + 4) std::this_thread::yield();
     }
     running = false;
     device.join();
-    SUCCEED() << finished;
+    EXPECT_TRUE(allFinite.load()) << "the device got a sample that is not a number";
+    EXPECT_GT(heardPeak.load(), 0.01f);
+    EXPECT_LE(heardPeak.load(), 1.0f) << "the master output is limited to full scale";
 }
 
 TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
-    const auto path = std::filesystem::temp_directory_path() / "pd_audio_system.wav";
+    const auto path = std::filesystem::temp_directory_path() / ("pd_audio_system_" + std::to_string(::getpid()) + ".wav");
     {
         AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
         EXPECT_STREQ(audio.device().name(), "capture");

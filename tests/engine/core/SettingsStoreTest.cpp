@@ -1,5 +1,10 @@
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -70,6 +75,77 @@ TEST_F(SettingsStoreTest, CorruptOrTruncatedFileIsReportedKeptAndReplaced) {
         EXPECT_EQ(SettingsStore::GetInt("Coins"), 3) << "the replacement store works";
         std::filesystem::remove(dir / "settings.json");
     }
+}
+
+TEST_F(SettingsStoreTest, SecondCorruptFileKeepsTheCopyOfTheFirst) {
+    const char* bad[] = {"first broken file", "second broken file", "third broken file"};
+    for (const char* text : bad) {
+        std::ofstream(dir / "settings.json") << text;
+        SettingsStore::Get().Open(dir.string());
+    }
+    auto content = [this](const char* name) {
+        std::ifstream in(dir / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(content("settings.json.corrupt"), "first broken file");
+    EXPECT_EQ(content("settings.json.corrupt.2"), "second broken file");
+    EXPECT_EQ(content("settings.json.corrupt.3"), "third broken file");
+}
+
+TEST_F(SettingsStoreTest, TheStoreNeverHoldsOrWritesWhatItCannotRead) {
+    SettingsStore::SetFloat("Coins", 509.0f);
+    SettingsStore::SetInt("LevelsCompleted", 4);
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        engine::Log::ClearCapture();
+        SettingsStore::SetFloat("Coins", bad);
+        EXPECT_EQ(SettingsStore::GetFloat("Coins"), 509.0f) << bad;
+        EXPECT_TRUE(engine::Log::Contains("\"Coins\"")) << "the refusal names the key";
+    }
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetFloat("Coins"), 509.0f);
+    EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), 4);
+
+    // Numbers a float or an int cannot hold are clamped to the nearest they can, the rest stays.
+    SettingsStore::Get().Close();
+    std::ofstream(dir / "settings.json") << R"({"version":1,"entries":{)"
+                                         << R"("Coins":{"float":1e39},"Low":{"float":-1e300},)"
+                                         << R"("Big":{"int":30000000000},"Huge":{"int":18446744073709551615},)"
+                                         << R"("Small":{"int":-30000000000},"LevelsCompleted":{"int":4}}})";
+    engine::Log::ClearCapture();
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetFloat("Coins"), FLT_MAX);
+    EXPECT_EQ(SettingsStore::GetFloat("Low"), -FLT_MAX);
+    EXPECT_EQ(SettingsStore::GetInt("Big"), std::numeric_limits<int>::max());
+    EXPECT_EQ(SettingsStore::GetInt("Huge"), std::numeric_limits<int>::max());
+    EXPECT_EQ(SettingsStore::GetInt("Small"), std::numeric_limits<int>::min());
+    EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), 4);
+    EXPECT_TRUE(engine::Log::Contains("\"Coins\""));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.corrupt"));
+    SettingsStore::SetInt("Touch", 1);
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetFloat("Coins"), FLT_MAX) << "what was clamped is written back readable";
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.corrupt"));
+}
+
+TEST_F(SettingsStoreTest, ASettingsPathThatIsNoFileIsMovedAsideNotWaitedOn) {
+    SettingsStore::Get().Close();
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+    SettingsStore::Get().Open(dir.string());  // a FIFO opened for reading would wait for a writer
+    EXPECT_TRUE(engine::Log::Contains("is not a regular file"));
+    SettingsStore::SetInt("Coins", 3);
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetInt("Coins"), 3);
+
+    std::filesystem::remove(dir / "settings.json");
+    std::filesystem::create_directories(dir / "settings.json");
+    SettingsStore::Get().Open(dir.string());
+    SettingsStore::SetInt("Coins", 4);
+    EXPECT_TRUE(SettingsStore::Save());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Rectangles on a screen canvas: anchors, pivots and sizes land on the right screen pixels at
-// several window sizes, moving an element in pixels sticks, and a safe-area panel covers the
-// safe area.
+// several window sizes and moving an element in pixels sticks. The game's safe-area panel on a
+// canvas is tested with the game (tests/presentation/SafeAreaLayoutTest.cpp).
 #include <cmath>
 
 #include "UITestSupport.h"
@@ -83,43 +83,6 @@ TEST_F(LayoutTest, MovingAnElementInScreenPixelsSticksThroughLayoutAndResize) {
     Screen::SetSize(1080, 1920);
     Frames(1);
     ExpectNear(arrow->transform()->position(), vec2(200, 950), "same canvas place at twice the size");
-}
-
-TEST_F(LayoutTest, SafeAreaPanelCoversTheSafeAreaAndFollowsItsChanges) {
-    Canvas* canvas = UI::CreateCanvas();
-    GameObject* panel = UI::CreateElement("SafeArea", canvas->transform());
-    UI::Place(panel, vec2(0), vec2(1), vec2(0), vec2(0));
-    GameObject* topBar = UI::CreateElement("TopBar", panel->transform());
-    UI::Place(topBar, vec2(0, 1), vec2(1, 1), vec2(0), vec2(0, 120), vec2(0.5f, 1));
-    // What a safe-area panel does with the device's safe area, on every change.
-    auto refresh = [&] {
-        const Rect sa = Screen::safeArea();
-        const vec2 screen(float(Screen::width()), float(Screen::height()));
-        UI::Rect(panel)->SetAnchors(vec2(sa.x, sa.y) / screen, vec2(sa.x + sa.width, sa.y + sa.height) / screen);
-    };
-    const auto token = Screen::changed.Add(refresh);
-    Frames(1);
-    vec3 k[4];
-    UI::Rect(panel)->GetWorldCorners(k);
-    ExpectNear(k[0], vec2(0, 0), "full screen without a notch");
-    ExpectNear(k[2], vec2(1080, 1920), "full screen without a notch");
-
-    Screen::SetSafeArea({0, 60, 1080, 1780});  // a notch of 80 px at the top, 60 px at the bottom
-    Frames(1);
-    UI::Rect(panel)->GetWorldCorners(k);
-    ExpectNear(k[0], vec2(0, 60), "safe bottom-left");
-    ExpectNear(k[2], vec2(1080, 1840), "safe top-right");
-    UI::Rect(topBar)->GetWorldCorners(k);
-    ExpectNear(k[2], vec2(1080, 1840), "the top bar hangs below the notch");
-    ExpectNear(k[0], vec2(0, 1720), "the top bar is 120 units tall");
-
-    Screen::SetSize(540, 960);
-    Screen::SetSafeArea({20, 30, 500, 890});
-    Frames(1);
-    UI::Rect(panel)->GetWorldCorners(k);
-    ExpectNear(k[0], vec2(20, 30), "after rotation: bottom-left");
-    ExpectNear(k[2], vec2(520, 920), "after rotation: top-right");
-    Screen::changed.Remove(token);
 }
 
 TEST_F(LayoutTest, InstantiateCopiesRectFieldsAndHitTestingFollowsScale) {

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-NullAudioDevice::NullAudioDevice(AudioMixer& mixer)
-    : _mixer(mixer), _scratch(static_cast<std::size_t>(AudioMixer::kBlockFrames * AudioMixer::kChannels)) {}
+NullAudioDevice::NullAudioDevice(AudioMixer& mixer) : _mixer(mixer) {}
 
 void NullAudioDevice::Advance(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0) return;
@@ -18,7 +17,7 @@ void NullAudioDevice::Advance(double seconds) {
     _pendingFrames -= static_cast<double>(frames);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<long long>(frames, AudioMixer::kBlockFrames));
-        _mixer.Render(_scratch.data(), n);
+        _mixer.Skip(n);
         frames -= n;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Headless device: renders the frame's worth of audio and discards it, so sources finish,
-// transitions progress and isPlaying() tells the truth without any sound hardware.
-#include <vector>
+// Headless device: moves the mixer on by the frame's worth of audio without mixing it (nobody
+// listens), so sources finish, transitions progress and isPlaying() tells the truth without any
+// sound hardware.
 
 #include "engine/audio/AudioDevice.h"
 
@@ -16,7 +16,6 @@ public:
 private:
     AudioMixer& _mixer;
     double _pendingFrames = 0.0;
-    std::vector<float> _scratch;
 };
 
 }  // namespace engine

@@ -163,7 +163,6 @@ bool SdlBackend::Init(const PlatformConfig& config) {
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(gl::api().GetString(GL_VERSION)) + " / " +
               reinterpret_cast<const char*>(gl::api().GetString(GL_RENDERER)));
     _lastCounter = SDL_GetPerformanceCounter();
-    _frameStart = _lastCounter;
     return true;
 }
 
@@ -197,17 +196,6 @@ double SdlBackend::FrameSeconds() {
 void SdlBackend::Present() {
     if (!_window) return;
     SDL_GL_SwapWindow(_window);
-    // Vsync holds the display's rate; a lower target (or no vsync) waits out the rest of the frame.
-    const int target = Application::targetFrameRate;
-    if (target > 0) {
-        const double freq = double(SDL_GetPerformanceFrequency());
-        const double budget = 1.0 / double(target);
-        double elapsed = double(SDL_GetPerformanceCounter() - _frameStart) / freq;
-        if (elapsed < budget - 0.002) SDL_Delay(Uint32((budget - elapsed - 0.001) * 1000.0));
-        while ((elapsed = double(SDL_GetPerformanceCounter() - _frameStart) / freq) < budget && !_vsync) {
-        }
-    }
-    _frameStart = SDL_GetPerformanceCounter();
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {

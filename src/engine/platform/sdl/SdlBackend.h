@@ -2,7 +2,7 @@
 // The desktop (and later Android) window: SDL2 with an OpenGL 3.3 core context (GLES 3.0 where that
 // is all there is), vsync, high-DPI drawable pixels as the screen size, mouse and the first finger as
 // the primary pointer, Escape and the Android back key as the back key, focus and background
-// notifications. Frames wait for the target frame rate when vsync alone does not hold it.
+// notifications. Without vsync the main loop holds the target frame rate (needsFramePacing).
 #include <cstdint>
 #include <string>
 
@@ -36,6 +36,7 @@ public:
     void Present() override;
     void Shutdown() override;
     bool hasGraphics() const override { return _context != nullptr; }
+    bool needsFramePacing() const override { return _window && !_vsync; }
     bool SaveScreenshot(const std::string& path) override;
 
 private:
@@ -44,7 +45,6 @@ private:
     void* _context = nullptr;
     SdlEventMapper _events;
     std::uint64_t _lastCounter = 0;
-    std::uint64_t _frameStart = 0;
     bool _vsync = false;
     bool _sdlStarted = false;
 };
