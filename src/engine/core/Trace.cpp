@@ -44,8 +44,7 @@ json Trace::WriteFrame() {
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
     // Each line reaches the file at once: a reader (a browser test, a crashed run's post-mortem) sees every frame.
-    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '
-' << std::flush;
+    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
     return line;
 }
 
