@@ -67,12 +67,21 @@ EM_JS(void, pd_web_sync_data_folder, (), {
     });
 });
 EM_JS(void, pd_web_loaded, (), { if (Module.onGameReady) Module.onGameReady(); });
+// A page kept for the back-forward cache comes back; only a page really left ends the run.
+EM_JS(void, pd_web_watch_page_hide, (), {
+    window.addEventListener('pagehide', function(e) { if (!e.persisted) Module._pd_web_page_hide(); });
+});
 // clang-format on
 
 extern "C" {
 // The browser's back gesture (popstate), wired by the page.
 EMSCRIPTEN_KEEPALIVE void pd_web_back() {
     if (gBackend) gBackend->OnBack();
+}
+// The page is being left (closed, reloaded, navigated away): the run ends as a quit does on the
+// desktop, so the level's end-of-run writes (the coin total) reach the data folder and IndexedDB.
+EMSCRIPTEN_KEEPALIVE void pd_web_page_hide() {
+    if (gBackend) gBackend->OnPageHide();
 }
 }
 
@@ -161,7 +170,7 @@ bool WebBackend::Init(const PlatformConfig&) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnKeyEvent);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnResize);
-    pd_web_watch_data_folder(Application::persistentDataPath().c_str());
+    pd_web_watch_page_hide();
     _lastNow = emscripten_get_now();
     return true;
 }
@@ -223,6 +232,16 @@ void WebBackend::OnHidden(bool hidden) {
     pd_web_sync_data_folder();
 }
 
+void WebBackend::OnPageHide() {
+    OnHidden(true);
+    if (!_step) return;
+    emscripten_cancel_main_loop();
+    _step = {};
+    auto finished = std::move(_done);
+    if (finished) finished();
+    pd_web_sync_data_folder();
+}
+
 void WebBackend::PollEvents() {}  // the browser delivers events between frames, straight to Input
 
 double WebBackend::FrameSeconds() {
@@ -239,6 +258,7 @@ void WebBackend::Run(const std::function<bool()>& step, const std::function<void
         // The first call hands the step to the animation frames; the frames call back with none.
         _step = step;
         _done = done;
+        pd_web_watch_data_folder(Application::persistentDataPath().c_str());  // known once the engine runs
         pd_web_loaded();
         emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
         return;
@@ -248,6 +268,7 @@ void WebBackend::Run(const std::function<bool()>& step, const std::function<void
         auto finished = std::move(_done);
         _step = {};
         if (finished) finished();
+        pd_web_sync_data_folder();
     }
 }
 

@@ -32,6 +32,7 @@ public:
     void OnPointer(int kind, float cssX, float cssY);
     void OnBack();
     void OnHidden(bool hidden);
+    void OnPageHide();
     void OnTouch(int kind, std::int64_t finger, float cssX, float cssY);
     void UpdateSizes();
 
