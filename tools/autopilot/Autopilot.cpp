@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/MainLoop.h"
@@ -22,9 +24,10 @@ vec2 SwipeStart() { return vec2(0.5f * float(Screen::width()), 0.4f * float(Scre
 
 }  // namespace
 
-Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings) {
+Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings), _tricks(settings.badTricks) {
     Trace::AddWriter(kTraceKey, [this](json& line) {
-        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing}};
+        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing},
+                           {"trickSegment", _tricks.lastSegment()}, {"trickActions", _tricks.actions()}};
     });
 }
 
@@ -34,9 +37,32 @@ void Autopilot::Attach(MainLoopOptions& loop) {
     loop.beforeFrame.push_back([this](long frame) { Step(frame); });
 }
 
+void Autopilot::NoticeSceneChange(long frame) {
+    const std::string scene = SceneManager::Get().activeSceneName();
+    if (scene == _scene) return;
+    // A new scene starts the bot afresh: the finger lifts and the level waits for its start tap.
+    _scene = scene;
+    _finger.Reset();
+    _menu.Forget();
+    _tapped = _playing = _overSaid = false;
+    _pausedFrames = 0;
+    _nextTap = frame;
+}
+
 void Autopilot::Step(long frame) {
     if (stepObserver) stepObserver(frame);
+    NoticeSceneChange(frame);
     _hud.Refresh();
+    if (!_hud.hasSlider() && !_hud.DialogueTapPoint()) {
+        // A menu: press what leads to the first level once it has come to rest on the screen.
+        const auto tap = _menu.NextTap();
+        if (tap && !_finger.busy() && frame >= _nextTap) {
+            _finger.Tap(*tap);
+            _nextTap = frame + 30;
+        }
+        _finger.Feed();
+        return;
+    }
     const SlopeSnapshot& s = _slope.Look();
     _model.Observe(s, _finger.down() && _hud.sliderUsable() ? _hud.sliderValue() : 0.0f);
     _plan.jump = false;
@@ -53,6 +79,16 @@ void Autopilot::Step(long frame) {
             StandBy();
             // A pause the bot did not ask for (focus lost): resume as a player would.
             if (++_pausedFrames == 30) _finger.BackKey();
+        } else if (const auto dialogue = _hud.DialogueTapPoint()) {
+            // A dialogue goes on when its panel is tapped; the first tap also starts the level.
+            _pausedFrames = 0;
+            if (frame >= _nextTap) {
+                if (!_dialogueSaid) Log::Info("Autopilot: tapping through the dialogue");
+                _dialogueSaid = true;
+                _finger.Tap(*dialogue);
+                _tapped = true;
+                _nextTap = frame + 20;
+            }
         } else if (waitingForStart || (!_tapped && !_hud.hasSlider() && frame >= 10)) {
             _pausedFrames = 0;
             if (frame >= _nextTap) {
@@ -66,7 +102,7 @@ void Autopilot::Step(long frame) {
                 _playing = true;
                 _startTime = Time::time;
             }
-            Play(s);
+            if (!_tricks.Step(frame, _finger)) Play(s);
         }
     }
     _finger.Feed();

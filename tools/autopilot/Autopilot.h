@@ -7,15 +7,21 @@
 // and presses back to leave a pause. It touches no game state itself, so a run it plays is a pure
 // function of seed and content, and `--record` during it gives a replay of the same run.
 //
-// The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing}.
+// In trick mode the finger plays the mini-game on the screen instead (TrickPlayer).
+//
+// The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing,
+// trickSegment, trickActions}.
 #include <functional>
+#include <string>
 
 #include "autopilot/AutopilotSettings.h"
 #include "autopilot/Finger.h"
 #include "autopilot/HudView.h"
 #include "autopilot/LinePlanner.h"
+#include "autopilot/MenuView.h"
 #include "autopilot/RiderModel.h"
 #include "autopilot/SlopeView.h"
+#include "autopilot/TrickPlayer.h"
 
 namespace engine { struct MainLoopOptions; }
 
@@ -45,19 +51,24 @@ public:
 private:
     AutopilotSettings _settings;
     HudView _hud;
+    MenuView _menu;
+    std::string _scene;
     SlopeView _slope;
     RiderModel _model;
     LinePlanner _planner;
     Finger _finger;
+    TrickPlayer _tricks;
     Plan _plan;
     bool _tapped = false;
     bool _playing = false;
     bool _crashing = false;
     bool _overSaid = false;
+    bool _dialogueSaid = false;
     double _startTime = 0.0;
     long _nextTap = 0;
     int _pausedFrames = 0;
 
+    void NoticeSceneChange(long frame);
     void Play(const SlopeSnapshot& s);
     void Steer(float value);
     void StandBy();

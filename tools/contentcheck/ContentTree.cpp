@@ -184,7 +184,8 @@ void ContentTree::CheckReferences(const json& value, const std::string& where) {
         for (const json& v : value) CheckReferences(v, where);
     } else if (value.is_string()) {
         const std::string s = value.get<std::string>();
-        if (s.rfind("assets/", 0) == 0 && !Exists(s))
+        // "file#part" names a part inside an asset (a mixer's group or snapshot): the file must exist.
+        if (s.rfind("assets/", 0) == 0 && !Exists(s.substr(0, s.find('#'))))
             _problems.push_back({_file, where, {}, false, "missing-asset", "names the asset \"" + s + "\", which does not exist"});
     }
 }

@@ -242,6 +242,26 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// Lists of flags are packed by the standard library, so they are read entry by entry.
+template <>
+struct Codec<std::vector<bool>> {
+    static void Read(const json& j, std::vector<bool>& v, LoadContext& ctx) {
+        if (!j.is_array()) codec::Expected(ctx, "a list", j);
+        v.assign(j.size(), false);
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string index = "[";
+            index += std::to_string(i);
+            index += ']';
+            ctx.fieldPath.push_back(std::move(index));
+            bool b = false;
+            Codec<bool>::Read(j[i], b, ctx);
+            v[i] = b;
+            ctx.fieldPath.pop_back();
+        }
+    }
+    static void Remap(std::vector<bool>&, const RemapTable&) {}
+};
+
 template <DescribedRecord T>
 struct Codec<T> {
     static void Read(const json& j, T& v, LoadContext& ctx) {
