@@ -24,9 +24,10 @@ vec2 SwipeStart() { return vec2(0.5f * float(Screen::width()), 0.4f * float(Scre
 
 }  // namespace
 
-Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings) {
+Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings), _tricks(settings.badTricks) {
     Trace::AddWriter(kTraceKey, [this](json& line) {
-        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing}};
+        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing},
+                           {"trickSegment", _tricks.lastSegment()}, {"trickActions", _tricks.actions()}};
     });
 }
 
@@ -101,7 +102,7 @@ void Autopilot::Step(long frame) {
                 _playing = true;
                 _startTime = Time::time;
             }
-            Play(s);
+            if (!_tricks.Step(frame, _finger)) Play(s);
         }
     }
     _finger.Feed();

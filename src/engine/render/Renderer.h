@@ -52,10 +52,15 @@ public:
     // Renderers that live in world space (particles, trails) have world bounds of their own.
     virtual bool worldSpaceBounds() const { return false; }
 
+    // Every live renderer. The order is creation order until renderers are destroyed: a destroyed
+    // one's place is taken by the last, so destroying any number of them stays linear.
     static const std::vector<Renderer*>& all();
+    // Whether `r` still names a live renderer (it may point at one destroyed since).
+    static bool IsLive(const Renderer* r);
 
 private:
     friend class RenderSystem;
+    std::size_t _registryIndex = 0;
     bool _visible = false;
     mutable Bounds _worldBounds;
     mutable std::uint64_t _boundsVersion = 0;
@@ -65,21 +70,8 @@ protected:
     virtual std::uint64_t contentVersion() const { return 0; }
 };
 
-class MeshRenderer : public Renderer {
-public:
-    static void Describe(Schema<MeshRenderer>& s);
-    std::shared_ptr<Mesh> mesh;
-    Bounds localBounds() const override { return mesh ? mesh->bounds : Bounds{}; }
-
-protected:
-    std::uint64_t contentVersion() const override { return mesh ? mesh->id * 1000003u + mesh->version : 0; }
-};
-
-// The parts of a jointed model (the rider) carry these; they draw like mesh renderers, moved by the
-// joints above them.
-class SkinnedMeshRenderer : public MeshRenderer {
-public:
-    static void Describe(Schema<SkinnedMeshRenderer>& s);
-};
-
 }  // namespace engine
+
+// The mesh renderers, one header each; including this header brings them (MeshRenderer.h brings
+// SkinnedMeshRenderer.h).
+#include "engine/render/MeshRenderer.h"
