@@ -63,21 +63,22 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
 }
 
 // Seeds the bot was never tuned on: the slope it meets is new each time, and the content checker
-// has judged every segment fair. The issue asks for seven of eight; each seed is its own test so
-// that they run side by side, and today all eight ride the ten minutes.
-class UntriedSeed : public ::testing::TestWithParam<unsigned long long> {};
-
-TEST_P(UntriedSeed, RidesTenMinutesOfTheEndlessLevel) {
+// has judged every segment fair, so at most one run in eight may be lost.
+TEST(AutopilotEndless, SevenOfEightUntriedSeedsRideTenMinutes) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
-    const unsigned long long seed = GetParam();
-    RunFolder folder("endless_seed_" + std::to_string(seed));
-    const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute, -1.0f, "", seed);
-    const long over = GameOverIndex(trace);
-    EXPECT_EQ(over, -1) << "lost after " << (over < 0 ? 0.0 : trace[std::size_t(over)]["time"].get<double>()) << " s";
-    EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
+    int survived = 0;
+    std::string losses;
+    for (unsigned long long seed = 101; seed <= 108; ++seed) {
+        RunFolder folder("endless_seed_" + std::to_string(seed));
+        const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute, -1.0f, "", seed);
+        const long over = GameOverIndex(trace);
+        if (over < 0) ++survived;
+        else losses += " seed " + std::to_string(seed) + " lost after " + std::to_string(trace[std::size_t(over)]["time"].get<double>()) + " s;";
+        EXPECT_EQ(BadLogLines(trace), std::vector<std::string>()) << "seed " << seed;
+    }
+    std::printf("untried seeds that rode ten minutes: %d of 8;%s\n", survived, losses.c_str());
+    EXPECT_GE(survived, 7) << losses;
 }
-
-INSTANTIATE_TEST_SUITE_P(AutopilotEndless, UntriedSeed, ::testing::Range(101ull, 109ull));
 
 TEST(AutopilotEndless, CrashesWhenTold) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
