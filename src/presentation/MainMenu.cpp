@@ -47,6 +47,7 @@ void MainMenu::Describe(Schema<MainMenu>& s) {
     s.Field("_storeStartPos", &MainMenu::_storeStartPos);
     s.Field("_settingsStartPos", &MainMenu::_settingsStartPos);
     s.Field("_playerData", &MainMenu::_playerData);
+    s.Field("_storePreview", &MainMenu::_storePreview);
     s.Method("selectLevelButton", &MainMenu::selectLevelButton);
     s.Method("selectLevelBackButton", &MainMenu::selectLevelBackButton);
     s.Method("creditsButton", &MainMenu::creditsButton);
@@ -105,8 +106,10 @@ void MainMenu::creditsBackButton() {
 void MainMenu::storeLevelButton() {
     Move(_mainMenuPanel, {0.0f, -1920.0f});
     Move(_storePanel, {0.0f, 0.0f});
+    if (_storePreview) _storePreview->SetActive(true);
 }
 void MainMenu::storeLevelBackButton() {
+    if (_storePreview) _storePreview->SetActive(false);
     Move(_storePanel, _storeStartPos);
     Move(_mainMenuPanel, {0.0f, 0.0f});
 }

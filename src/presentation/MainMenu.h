@@ -1,8 +1,10 @@
 #pragma once
 // The main menu: six panels that slide by tweening their anchored positions (1.5 s each, the moves
 // of one button starting together), the version text, the coin display, and the two store items'
-// labels and colours from the PlayerData's prices and ownership.
+// labels and colours from the PlayerData's prices and ownership. The store also shows the rider in
+// the equipped costume.
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -41,6 +43,8 @@ public:
     engine::vec2 _storeStartPos{0.0f, 0.0f};
     engine::vec2 _settingsStartPos{0.0f, 0.0f};
     engine::Ref<PlayerData> _playerData;
+    // The rider wearing the equipped costume, shown while the store is open.
+    engine::Ref<engine::GameObject> _storePreview;
 
     void selectLevelButton();
     void selectLevelBackButton();

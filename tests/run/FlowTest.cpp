@@ -12,6 +12,11 @@
 #include "run/LoadingHandler.h"
 #include "run/PlayerData.h"
 #include "run/ProgressKeys.h"
+#include "character/CharacterMaster.h"
+#include "character/Socket.h"
+#include "character/SocketTarget.h"
+#include "engine/ui/Image.h"
+#include "presentation/UserInterfaceManager.h"
 
 using namespace engine;
 using game::LoadingHandler;
@@ -232,6 +237,73 @@ TEST_F(Options, StoredStatesShowAtStartAndTheResetWritesTheSevenDefaults) {
     EXPECT_FALSE(menu->_legacyToggle->isOn());
     EXPECT_EQ(menu->sensitivityText->text, "0.7");
     EXPECT_EQ(Db("Music_Vol"), 0.0f);
+}
+
+// The real game's content: the main menu's store and the Practice level.
+class Costumes : public gametest::GameScenario {
+protected:
+    std::string ContentRoot() const override { return PD_CONTENT; }
+    // The program ends and starts again on the same data folder.
+    void Relaunch() {
+        app::StopEngine();
+        SettingsStore::Get().Close();
+        app::EngineSetup setup;
+        setup.contentRoot = ContentRoot();
+        setup.dataDir = dataDir.string();
+        app::StartEngine(setup);
+    }
+};
+
+TEST_F(Costumes, BoughtAndEquippedThenRelaunchedTheCostumeIsOwnedWornAndPortrayed) {
+    SettingsStore::SetFloat(ProgressKeys::Coins, 200.0f);
+    Load("MainMenu");
+    Frames(2);
+    auto* data = FindObjectOfType<PlayerData>();
+    ASSERT_NE(data, nullptr);
+    data->PurchaseCostume(1);
+    data->PurchaseCostume(1);
+    EXPECT_EQ(SettingsStore::GetInt(ProgressKeys::PlayerID), 1);
+    Frames(1);
+
+    Relaunch();
+    Load("MainMenu");
+    Frames(2);
+    data = FindObjectOfType<PlayerData>();
+    EXPECT_TRUE(data->IsOwned(1)) << "ownership comes back from the store";
+    EXPECT_EQ(SettingsStore::GetFloat(ProgressKeys::Coins), 50.0f);
+
+    Load("Practice");
+    Frames(2);
+    ASSERT_TRUE(game::Game::instance && game::Game::instance->_player);
+    auto* target = game::Game::instance->_player->gameObject()->GetComponentInChildren<game::SocketTarget>();
+    ASSERT_NE(target, nullptr);
+    const std::pair<const char*, const char*> worn[] = {{"HAT", "NinjaHood"}, {"ARM_R", "NinjaBracer"}, {"ARM_L", "NinjaBracer"},
+                                                        {"BACK", "NinjaSwords"}, {"LEG_R", "NinjaWrap"}, {"LEG_L", "NinjaWrap"}};
+    for (const auto& [socket, item] : worn) {
+        game::Socket* s = target->FindSocketByName(socket);
+        ASSERT_NE(s, nullptr) << socket;
+        ASSERT_EQ(s->GetAttachedObjects().size(), 1u) << socket;
+        EXPECT_EQ(s->GetAttachedObjects()[0]->name, item) << socket;
+    }
+    const auto* hud = game::Game::instance->_userInterfaceManager.Get();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_GE(hud->_characterPortraitSprites.size(), 2u);
+    EXPECT_EQ(hud->_characterPortraitImage->sprite, hud->_characterPortraitSprites[1]) << "the ninja's own portrait";
+    EXPECT_NE(hud->_characterPortraitSprites[0], hud->_characterPortraitSprites[1]);
+}
+
+TEST_F(Costumes, AFreshPlayerWearsTheStartingCostumeAndAnUnknownItemIsLeftOff) {
+    Load("MainMenu");
+    Frames(2);
+    EXPECT_EQ(SettingsStore::GetInt("HAT"), 1) << "the starting costume's beanie";
+    SettingsStore::SetInt("ARM_R", 9);
+    Load("Practice");
+    Frames(2);
+    auto* target = game::Game::instance->_player->gameObject()->GetComponentInChildren<game::SocketTarget>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->FindSocketByName("HAT")->GetAttachedObjects().size(), 1u);
+    EXPECT_TRUE(target->FindSocketByName("ARM_R")->GetAttachedObjects().empty());
+    EXPECT_TRUE(target->FindSocketByName("LEG_L")->GetAttachedObjects().empty()) << "a missing key reads as no item";
 }
 
 }  // namespace
