@@ -15,6 +15,8 @@
 #include "character/CharacterMaster.h"
 #include "character/Socket.h"
 #include "character/SocketTarget.h"
+#include "engine/services/Localization.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "presentation/UserInterfaceManager.h"
 
@@ -304,6 +306,29 @@ TEST_F(Costumes, AFreshPlayerWearsTheStartingCostumeAndAnUnknownItemIsLeftOff) {
     EXPECT_EQ(target->FindSocketByName("HAT")->GetAttachedObjects().size(), 1u);
     EXPECT_TRUE(target->FindSocketByName("ARM_R")->GetAttachedObjects().empty());
     EXPECT_TRUE(target->FindSocketByName("LEG_L")->GetAttachedObjects().empty()) << "a missing key reads as no item";
+}
+
+TEST_F(Costumes, ALanguageChosenInTheSettingsHoldsAfterARelaunch) {
+    Load("MainMenu");
+    Frames(3);
+    auto* dropdown = FindObjectOfType<Dropdown>(true);
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(dropdown->options().size(), 5u) << "one entry per locale";
+    dropdown->SetValue(1);
+    EXPECT_EQ(SettingsStore::GetInt(ProgressKeys::Language), 1);
+    EXPECT_EQ(Localization::Get().selectedLocale()->code, "de");
+
+    Relaunch();
+    // The engine's own memory of the locale is left out: the game's "Language" decides.
+    SettingsStore::DeleteKey(Localization::kSelectedLocaleKey);
+    Load("Startup");
+    for (int i = 0; i < 30 && SceneManager::Get().activeSceneName() != "MainMenu"; ++i) Frames(1);
+    Frames(2);
+    ASSERT_NE(Localization::Get().selectedLocale(), nullptr);
+    EXPECT_EQ(Localization::Get().selectedLocale()->code, "de");
+    const GameObject* play = GameObject::Find("Play");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->transform()->Find("Label")->gameObject()->GetComponent<Text>()->text, "Spielen");
 }
 
 }  // namespace
