@@ -1,6 +1,7 @@
 #include "run/Game.h"
 
 #include <cmath>
+#include <limits>
 
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
@@ -99,7 +100,9 @@ void Game::Awake() {
 }
 
 void Game::Start() {
-    currentLevel = SettingsStore::GetInt(ProgressKeys::LevelsCompleted) + 1;
+    // The stored count comes from a file a player can edit: the level number saturates.
+    const int completed = SettingsStore::GetInt(ProgressKeys::LevelsCompleted);
+    currentLevel = completed < std::numeric_limits<int>::max() ? completed + 1 : completed;
 #if PD_GAME_HAS_ANALYTICS
     Analytics::GameStarted(currentLevel);
 #endif
