@@ -3,6 +3,8 @@
 // of one button starting together), the version text, the coin display, and the two store items'
 // labels and colours from the PlayerData's prices and ownership. The store also shows the rider in
 // the equipped costume.
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -61,6 +63,9 @@ public:
     void OnDestroy() override;
 
 private:
+    engine::Ref<engine::GameObject> _canvasRoot;
+    float _appliedTextScale = 1.0f;
+    std::uint64_t _comfortToken = 0;
     static void Move(const engine::Ref<engine::RectTransform>& panel, engine::vec2 to);
     void ShowStoreItem(int id, const engine::Ref<engine::Text>& label, const engine::Ref<engine::Image>& button) const;
 };

@@ -18,7 +18,9 @@
 #include "engine/services/Localization.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "presentation/ComfortOptions.h"
 #include "presentation/UserInterfaceManager.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 using game::LoadingHandler;
@@ -329,6 +331,27 @@ TEST_F(Costumes, ALanguageChosenInTheSettingsHoldsAfterARelaunch) {
     const GameObject* play = GameObject::Find("Play");
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->transform()->Find("Label")->gameObject()->GetComponent<Text>()->text, "Spielen");
+}
+
+TEST_F(Costumes, ComfortOptionsApplyAtOnceAndComeBackOff) {
+    SettingsStore::SetInt(ProgressKeys::SliderOnLeft, 1);
+    SettingsStore::SetInt(ProgressKeys::LargerText, 1);
+    Load("Practice");
+    Frames(2);
+    auto* hud = game::Game::instance->_userInterfaceManager.Get();
+    ASSERT_NE(hud, nullptr);
+    auto* slider = dynamic_cast<RectTransform*>(hud->_movementSlider->gameObject()->transform());
+    const float leftEdge = slider->anchorMax().x;
+    const float scoreSize = hud->distanceTravelledText->fontSize;
+    EXPECT_LT(leftEdge, 0.7f) << "the slider keeps to the left hand's side";
+
+    SettingsStore::SetInt(ProgressKeys::SliderOnLeft, 0);
+    SettingsStore::SetInt(ProgressKeys::LargerText, 0);
+    game::ComfortOptions::Apply();
+    EXPECT_GT(slider->anchorMax().x, 0.9f);
+    EXPECT_FLOAT_EQ(hud->distanceTravelledText->fontSize * 1.25f, scoreSize);
+    game::ComfortOptions::Apply();
+    EXPECT_FLOAT_EQ(hud->distanceTravelledText->fontSize * 1.25f, scoreSize) << "applied once, not again and again";
 }
 
 }  // namespace
