@@ -8,6 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/Tween.h"
 #include "presentation/OptionsMenu.h"
 #include "run/LoadingHandler.h"
 #include "run/PlayerData.h"
@@ -17,8 +18,10 @@
 #include "character/SocketTarget.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "presentation/ComfortOptions.h"
+#include "presentation/Menu.h"
 #include "presentation/UserInterfaceManager.h"
 #include "engine/ui/RectTransform.h"
 
@@ -246,6 +249,7 @@ TEST_F(Options, StoredStatesShowAtStartAndTheResetWritesTheSevenDefaults) {
 // The real game's content: the main menu's store and the Practice level.
 class Costumes : public gametest::GameScenario {
 protected:
+    static std::string Active() { return SceneManager::Get().activeSceneName(); }
     std::string ContentRoot() const override { return PD_CONTENT; }
     // The program ends and starts again on the same data folder.
     void Relaunch() {
@@ -352,6 +356,67 @@ TEST_F(Costumes, ComfortOptionsApplyAtOnceAndComeBackOff) {
     EXPECT_FLOAT_EQ(hud->distanceTravelledText->fontSize * 1.25f, scoreSize);
     game::ComfortOptions::Apply();
     EXPECT_FLOAT_EQ(hud->distanceTravelledText->fontSize * 1.25f, scoreSize) << "applied once, not again and again";
+}
+
+// Every button of every main-menu panel, and of the pause menu, lies inside the safe area of a
+// phone with a notch, at both sizes the game is made for.
+TEST_F(Costumes, EveryButtonLiesInsideTheSafeAreaAtBothSizes) {
+    const std::pair<int, int> sizes[] = {{540, 960}, {1080, 1920}};
+    for (const auto& [w, h] : sizes) {
+        Screen::SetSize(w, h);
+        const Rect safe{0.0f, float(h) * 0.04f, float(w), float(h) * 0.9f};  // a notch above, a bar below
+        Screen::SetSafeArea(safe);
+        Load("MainMenu");
+        Frames(2);
+        std::vector<std::string> panels;
+        for (const char* panel : {"MainMenuPanel", "LevelSelectPanel", "StorePanel", "SettingsPanel", "CreditsPanel"})
+            panels.emplace_back(panel);
+        Tweens::KillAll();  // the main panel's slide-in would move it on
+        for (const std::string& panel : panels) {
+            for (const char* other : {"MainMenuPanel", "LevelSelectPanel", "StorePanel", "SettingsPanel", "CreditsPanel"})
+                dynamic_cast<RectTransform*>(GameObject::Find(other)->transform())->SetAnchoredPosition({other == panel ? 0.0f : 5000.0f, 0.0f});
+            Frames(1);
+            for (const Button* button : GameObject::Find(panel)->GetComponentsInChildren<Button>()) {
+                const Rect r = dynamic_cast<const RectTransform*>(button->gameObject()->transform())->worldRect();
+                EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f && r.x + r.width <= safe.x + safe.width + 0.5f &&
+                            r.y + r.height <= safe.y + safe.height + 0.5f)
+                    << w << "x" << h << " " << panel << "/" << button->gameObject()->name;
+            }
+        }
+        Load("Practice");
+        Frames(2);
+        GameObject* pause = game::Game::instance->_userInterfaceManager->_pauseScreen.Get();
+        ASSERT_NE(pause, nullptr);
+        game::Game::instance->pauseManager->TogglePause();
+        Frames(1);
+        ASSERT_TRUE(pause->activeInHierarchy());
+        const auto buttons = pause->GetComponentsInChildren<Button>();
+        EXPECT_EQ(buttons.size(), 4u) << "resume, options, restart, main menu";
+        for (const Button* button : buttons) {
+            const Rect r = dynamic_cast<const RectTransform*>(button->gameObject()->transform())->worldRect();
+            EXPECT_TRUE(r.y >= safe.y && r.y + r.height <= safe.y + safe.height) << w << "x" << h << " pause/" << button->gameObject()->name;
+        }
+        game::Game::instance->pauseManager->TogglePause();
+    }
+}
+
+TEST_F(Costumes, ThePauseMenuRestartsAndReturnsToTheMainMenuWithTimeRunningAgain) {
+    SceneManager::Get().SetSceneList({"Startup", "MainMenu", "Practice", "Endless"});
+    for (const char* operation : {"RestartCurrentLevel", "ReturnToMainMenu"}) {
+        Load("Practice");
+        Frames(2);
+        GameObject* pause = game::Game::instance->_userInterfaceManager->_pauseScreen.Get();
+        game::Game::instance->pauseManager->TogglePause();
+        Frames(1);
+        ASSERT_EQ(Time::timeScale, 0.0f);
+        auto* menu = pause->GetComponent<game::Menu>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(CallMethod(menu, operation)) << operation;
+        for (int i = 0; i < 60 && Active() != "MainMenu" && Time::timeScale == 0.0f; ++i) Frames(1);
+        Frames(1);
+        EXPECT_EQ(Active(), std::string(operation) == "ReturnToMainMenu" ? "MainMenu" : "Practice") << operation;
+        EXPECT_EQ(Time::timeScale, 1.0f) << operation;
+    }
 }
 
 }  // namespace
