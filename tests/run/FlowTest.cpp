@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Tween.h"
+#include "presentation/LoadingScreenHelp.h"
 #include "presentation/OptionsMenu.h"
 #include "run/LoadingHandler.h"
 #include "run/PlayerData.h"
@@ -138,6 +139,45 @@ TEST_F(Flow, LoadsFromTheStartUpLeaveTheMusicMemoryAndOthersRecordTheirScene) {
     UntilLoaded();
     EXPECT_EQ(audio->previousScene, "Menu");
     EXPECT_EQ(audio->previousSceneBuildIndex, 1);
+}
+
+// Tips are string-table keys; a fixture without tables shows the keys themselves.
+TEST_F(Flow, LoadingTipsDrawEveryTipChangeOnlyAsTimeRunsAndOneTipStays) {
+    struct Case {
+        std::vector<std::string> tips;
+        std::set<std::string> seen;
+    };
+    const Case cases[] = {{{"tip.a", "tip.b", "tip.c"}, {"tip.a", "tip.b", "tip.c"}}, {{"tip.only"}, {"tip.only"}}};
+    for (const Case& c : cases) {
+        GameObject* go = GameObject::Create("Tips");
+        go->SetActive(false);
+        auto* text = go->AddComponent<Text>();
+        auto* help = go->AddComponent<game::LoadingScreenHelp>();
+        help->_toolTipText = text;
+        help->_tips = c.tips;
+        help->_timeTillTipChanges = 0.1f;
+        go->SetActive(true);
+        std::set<std::string> seen;
+        std::string before = text->text;
+        int changes = 0;
+        for (int i = 0; i < 600; ++i) {
+            Frames(1);
+            seen.insert(text->text);
+            changes += text->text != before;
+            before = text->text;
+        }
+        EXPECT_EQ(seen, c.seen) << "the last tip is drawn too";
+        if (c.tips.size() > 1) {
+            EXPECT_GT(changes, 50);
+        }
+        Time::timeScale = 0.0f;
+        const std::string shown = text->text;
+        Frames(60);
+        EXPECT_EQ(text->text, shown) << "a paused loading screen keeps its tip";
+        Time::timeScale = 1.0f;
+        Destroy(go);
+        Frames(1);
+    }
 }
 
 class Store : public Flow {
