@@ -286,7 +286,7 @@ TEST_F(Options, StoredStatesShowAtStartAndTheResetWritesTheSevenDefaults) {
     EXPECT_EQ(Db("Music_Vol"), 0.0f);
 }
 
-// The real game's content: the main menu's store and the Practice level.
+// The real game's content: the main menu's store and the Tutorial level.
 class Costumes : public gametest::GameScenario {
 protected:
     static std::string Active() { return SceneManager::Get().activeSceneName(); }
@@ -320,7 +320,7 @@ TEST_F(Costumes, BoughtAndEquippedThenRelaunchedTheCostumeIsOwnedWornAndPortraye
     EXPECT_TRUE(data->IsOwned(1)) << "ownership comes back from the store";
     EXPECT_EQ(SettingsStore::GetFloat(ProgressKeys::Coins), 50.0f);
 
-    Load("Practice");
+    Load("Tutorial");
     Frames(2);
     ASSERT_TRUE(game::Game::instance && game::Game::instance->_player);
     auto* target = game::Game::instance->_player->gameObject()->GetComponentInChildren<game::SocketTarget>();
@@ -345,7 +345,7 @@ TEST_F(Costumes, AFreshPlayerWearsTheStartingCostumeAndAnUnknownItemIsLeftOff) {
     Frames(2);
     EXPECT_EQ(SettingsStore::GetInt("HAT"), 1) << "the starting costume's beanie";
     SettingsStore::SetInt("ARM_R", 9);
-    Load("Practice");
+    Load("Tutorial");
     Frames(2);
     auto* target = game::Game::instance->_player->gameObject()->GetComponentInChildren<game::SocketTarget>();
     ASSERT_NE(target, nullptr);
@@ -380,7 +380,7 @@ TEST_F(Costumes, ALanguageChosenInTheSettingsHoldsAfterARelaunch) {
 TEST_F(Costumes, ComfortOptionsApplyAtOnceAndComeBackOff) {
     SettingsStore::SetInt(ProgressKeys::SliderOnLeft, 1);
     SettingsStore::SetInt(ProgressKeys::LargerText, 1);
-    Load("Practice");
+    Load("Tutorial");
     Frames(2);
     auto* hud = game::Game::instance->_userInterfaceManager.Get();
     ASSERT_NE(hud, nullptr);
@@ -423,7 +423,7 @@ TEST_F(Costumes, EveryButtonLiesInsideTheSafeAreaAtBothSizes) {
                     << w << "x" << h << " " << panel << "/" << button->gameObject()->name;
             }
         }
-        Load("Practice");
+        Load("Tutorial");
         Frames(2);
         GameObject* pause = game::Game::instance->_userInterfaceManager->_pauseScreen.Get();
         ASSERT_NE(pause, nullptr);
@@ -441,9 +441,9 @@ TEST_F(Costumes, EveryButtonLiesInsideTheSafeAreaAtBothSizes) {
 }
 
 TEST_F(Costumes, ThePauseMenuRestartsAndReturnsToTheMainMenuWithTimeRunningAgain) {
-    SceneManager::Get().SetSceneList({"Startup", "MainMenu", "Practice", "Endless"});
+    SceneManager::Get().SetSceneList({"Startup", "MainMenu", "Tutorial", "Endless"});
     for (const char* operation : {"RestartCurrentLevel", "ReturnToMainMenu"}) {
-        Load("Practice");
+        Load("Tutorial");
         Frames(2);
         GameObject* pause = game::Game::instance->_userInterfaceManager->_pauseScreen.Get();
         game::Game::instance->pauseManager->TogglePause();
@@ -454,7 +454,7 @@ TEST_F(Costumes, ThePauseMenuRestartsAndReturnsToTheMainMenuWithTimeRunningAgain
         ASSERT_TRUE(CallMethod(menu, operation)) << operation;
         for (int i = 0; i < 60 && Active() != "MainMenu" && Time::timeScale == 0.0f; ++i) Frames(1);
         Frames(1);
-        EXPECT_EQ(Active(), std::string(operation) == "ReturnToMainMenu" ? "MainMenu" : "Practice") << operation;
+        EXPECT_EQ(Active(), std::string(operation) == "ReturnToMainMenu" ? "MainMenu" : "Tutorial") << operation;
         EXPECT_EQ(Time::timeScale, 1.0f) << operation;
     }
 }
