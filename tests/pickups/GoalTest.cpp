@@ -199,7 +199,7 @@ TEST_F(GoalScenario, TheWinCutsceneBindsTheRiderAndSetsTheWinAfterItsDuration) {
     EXPECT_EQ(cam->lookAt.Get(), player->characterHead.Get()) << "the cameras aim at the rider's head";
     EXPECT_EQ(director->state(), PlayState::Playing);
     // The fixture's rider has no animator, which the cutscene names; the shipped tutorial's rider
-    // is bound (see the tutorial's own test).
+    // is bound (the tutorial run by the autopilot has no error line).
     bool named = false;
     for (const auto& e : Log::Captured()) named |= e.text.find("the rider has no animator") != std::string::npos;
     EXPECT_TRUE(named);
