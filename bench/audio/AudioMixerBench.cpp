@@ -96,7 +96,7 @@ void BM_LoadContent(benchmark::State& state) {
         library.Load(PD_CONTENT_DIR);
         benchmark::DoNotOptimize(library.clipCount());
         std::size_t bytes = 0;
-        for (const auto& name : library.clipNames()) bytes += library.FindClipByName(name)->samples().size() * sizeof(float);
+        for (const auto& name : library.clipNames()) bytes += library.FindClipByName(name)->frames() * static_cast<std::size_t>(library.FindClipByName(name)->channels()) * sizeof(std::int16_t);
         state.counters["clip_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     }
 }

@@ -1,7 +1,9 @@
 #include "app/App.h"
 
+#include "app/Bot.h"
 #include "app/EngineSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,9 +27,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/prefs/SettingsStore.h"
-#if PD_APP_HAS_AUTOPILOT
-#include "autopilot/Autopilot.h"
-#endif
 
 namespace app {
 
@@ -53,8 +52,29 @@ std::unique_ptr<engine::PlatformBackend> ChooseBackend(const Options& o) {
     return std::make_unique<HeadlessBackend>();
 }
 
-bool IsIndex(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+// An output file that cannot be written is found before the run, not after it.
+bool CanWrite(const std::string& path, const char* what) {
+    if (path.empty() || engine::fs::CanCreate(path)) return true;
+    std::fprintf(stderr, "powderdash: cannot write the %s file %s\n", what, path.c_str());
+    return false;
+}
+
+// A safe area from the command line may lie partly or wholly off the screen; the HUD keeps to it,
+// so it is cut to the screen (or the whole screen when nothing of it is left).
+engine::Rect ClampedSafeArea(const float (&area)[4]) {
+    using engine::Screen;
+    const float w = float(Screen::width()), h = float(Screen::height());
+    const float x0 = std::clamp(area[0], 0.0f, w), y0 = std::clamp(area[1], 0.0f, h);
+    const float x1 = std::clamp(area[0] + area[2], 0.0f, w), y1 = std::clamp(area[1] + area[3], 0.0f, h);
+    engine::Rect r{x0, y0, x1 - x0, y1 - y0};
+    if (r.width <= 0 || r.height <= 0) r = {0, 0, w, h};
+    const engine::Rect asked{area[0], area[1], area[2], area[3]};
+    if (!(r == asked))
+        engine::Log::Warning("The safe area " + std::to_string(int(area[0])) + "," + std::to_string(int(area[1])) + "," +
+                             std::to_string(int(area[2])) + "," + std::to_string(int(area[3])) + " lies outside the " +
+                             std::to_string(int(w)) + " x " + std::to_string(int(h)) + " screen; using " + std::to_string(int(r.x)) +
+                             "," + std::to_string(int(r.y)) + "," + std::to_string(int(r.width)) + "," + std::to_string(int(r.height)) + ".");
+    return r;
 }
 
 }  // namespace
@@ -66,9 +86,7 @@ struct AppRun {
     engine::InputRecording replay, recorder;
     engine::MainLoopOptions options;
     std::unique_ptr<engine::MainLoop> loop;
-#if PD_APP_HAS_AUTOPILOT
-    std::unique_ptr<autopilot::Autopilot> bot;
-#endif
+    std::unique_ptr<Bot> bot;
     std::string recordPath;
     // A screenshot that was asked for and not written fails the run: scripts and tests that look at
     // the pictures must not take a missing one for a good one.
@@ -76,8 +94,8 @@ struct AppRun {
     int status = 0;
     bool ended = false;
 
-    void Fail(const engine::ContentError& e) {
-        std::fprintf(stderr, "powderdash: %s\n", e.what());
+    void Fail(const std::string& message) {
+        std::fprintf(stderr, "powderdash: %s\n", message.c_str());
         engine::Trace::Close();
         StopEngine();
         status = 1;
@@ -89,7 +107,10 @@ struct AppRun {
         try {
             return loop->StepFrame();
         } catch (const engine::ContentError& e) {
-            Fail(e);
+            Fail(e.what());
+            return false;
+        } catch (const nlohmann::json::exception& e) {
+            Fail(std::string("unreadable content: ") + e.what());
             return false;
         }
     }
@@ -97,7 +118,10 @@ struct AppRun {
         if (ended) return;
         ended = true;
         loop->Finish();
-        if (options.recorder) recorder.Save(recordPath);
+        if (options.recorder && !recorder.Save(recordPath)) {
+            std::fprintf(stderr, "powderdash: cannot write the recording file %s\n", recordPath.c_str());
+            status = 1;
+        }
         engine::Trace::Close();
         StopEngine();
         backend->Shutdown();
@@ -119,6 +143,7 @@ int RunApp(const Options& o) {
             std::fprintf(stderr, "powderdash: cannot create the data folder %s\n", dataDir.c_str());
             return 1;
         }
+        if (!CanWrite(o.record, "recording") || !CanWrite(o.captureAudio, "audio capture")) return 1;
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
@@ -135,7 +160,7 @@ int RunApp(const Options& o) {
             run->backend->Init(config);
         }
         PlatformBackend* backend = run->backend.get();
-        if (o.hasSafeArea) Screen::SetSafeArea({o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]});
+        if (o.hasSafeArea) Screen::SetSafeArea(ClampedSafeArea(o.safeArea));
         EngineSetup setup;
         setup.contentRoot = ContentRoot(o);
         setup.dataDir = dataDir;
@@ -168,23 +193,27 @@ int RunApp(const Options& o) {
         }
 
         // The bot feeds the pointer before each frame takes its input, as a finger would.
-#if PD_APP_HAS_AUTOPILOT
         if (o.autopilot) {
-            if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
-            autopilot::AutopilotSettings botSettings;
-            botSettings.crashAfterSeconds = o.autopilotCrashAfter;
-            run->bot = std::make_unique<autopilot::Autopilot>(botSettings);
-            run->bot->Attach(loop);
+            if (BotFactory makeBot = RegisteredBotFactory()) {
+                if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
+                BotSettings botSettings;
+                botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+                run->bot = makeBot(botSettings);
+                run->bot->Attach(loop);
+            } else {
+                Log::Warning("This build has no autopilot; --autopilot does nothing.");
+            }
         }
-#else
-        if (o.autopilot) Log::Warning("This build has no autopilot; --autopilot does nothing.");
-#endif
 
         if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
-        else if (IsIndex(o.scene)) SceneManager::Get().LoadSceneNow(std::stoi(o.scene));
+        else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
         else SceneManager::Get().LoadSceneNow(o.scene);
     } catch (const ContentError& e) {
-        run->Fail(e);
+        run->Fail(e.what());
+        return run->status;
+    } catch (const nlohmann::json::exception& e) {
+        // A reader let a value of an unexpected kind through its checks: still one message, no abort.
+        run->Fail(std::string("unreadable content: ") + e.what());
         return run->status;
     }
 

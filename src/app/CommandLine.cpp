@@ -76,6 +76,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");
             o.scene = v;
+            int index = 0;
+            if (v.find_first_not_of("0123456789") == std::string::npos) {
+                if (!ParseNumber(v, index)) return fail("--scene needs a scene name or an index of the scene list");
+                o.sceneIndex = index;
+            }
         } else if (a == "--frames") {
             if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of frames (0 or more)");
         } else if (a == "--seed") {

@@ -14,6 +14,7 @@ struct Screenshot {
 struct Options {
     bool headless = false;
     std::string scene;  // name or index; empty: the first scene of the list
+    std::optional<int> sceneIndex;  // set when `scene` is an index
     long frames = -1;
     std::optional<unsigned long long> seed;
     std::string dataDir;

@@ -57,16 +57,20 @@ void CharacterMaster::DetectInteractables() {
     const vec3 position = transform()->position();
     const int mask = _interactableMask();
     // Reactions may destroy or move what was found, so each collider is checked again before use.
-    for (Collider* c : Physics::OverlapSphere(position + _interactOffset, _interactRadius, mask)) {
+    Physics::OverlapSphere(position + _interactOffset, _interactRadius, _overlaps, mask);
+    for (Collider* c : _overlaps) {
         Ref<Collider> hit(c);
         if (!hit) continue;
         if (auto* interactable = hit->gameObject()->GetComponent<Interactable>()) interactable->OnInteract(this);
     }
-    for (Collider* c : Physics::OverlapSphere(position + _collectOffset, collectableRadius, mask)) {
+    Physics::OverlapSphere(position + _collectOffset, collectableRadius, _overlaps, mask);
+    for (Collider* c : _overlaps) {
         Ref<Collider> hit(c);
         if (!hit) continue;
-        for (auto* interactable : hit->gameObject()->GetComponents<Interactable>())
-            if (interactable->isCollectable()) {
+        // The first collectable one reacts; the walk ends there, before its reaction can change the list.
+        const auto& components = hit->gameObject()->components();
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (auto* interactable = dynamic_cast<Interactable*>(components[i].get()); interactable && interactable->isCollectable()) {
                 interactable->OnInteract(this);
                 break;
             }

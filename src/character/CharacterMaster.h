@@ -9,9 +9,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 template <typename T> struct Schema;
 class TrailRenderer;
+class Collider;
 }
 
 namespace game {
@@ -70,6 +73,7 @@ private:
     engine::Ref<engine::Component> _trick;
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
+    std::vector<engine::Collider*> _overlaps;  // kept between frames, so the tests allocate nothing
 };
 
 }  // namespace game

@@ -61,7 +61,8 @@ void CharacterMotor::FixedUpdate() {
 }
 
 bool CharacterMotor::CheckIfGrounded() const {
-    for (const RaycastHit& hit : Physics::RaycastAll(transform()->position(), vec3(0, -1, 0), _groundDistLeeway, _groundLayer())) {
+    Physics::RaycastAll(transform()->position(), vec3(0, -1, 0), _groundHits, _groundDistLeeway, _groundLayer());
+    for (const RaycastHit& hit : _groundHits) {
         if (!hit.collider) continue;
         const Collider* first = hit.collider->gameObject()->GetComponent<Collider>();
         if (first && !first->isTrigger) return true;

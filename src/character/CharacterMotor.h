@@ -3,8 +3,11 @@
 // sideways from the steering value, vertically whatever gravity and jumps made of it, forward only
 // in a level that stands still (isLevelStatic). Finds the ground with a short downward ray on the
 // "Ground" layer, jumps from upward swipes, and sets the world's gravity for trick mode.
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 template <typename T> struct Schema;
@@ -48,6 +51,7 @@ public:
 private:
     engine::Ref<engine::Rigidbody> _body;
     bool _isGrounded = false;
+    mutable std::vector<engine::RaycastHit> _groundHits;  // kept between steps: the ray allocates nothing
     void SetBodyVelocity(engine::vec2 velocity);
     void FireTrigger(const char* name);
 };

@@ -40,7 +40,7 @@ void SwipeControls::Update() {
     const float armed = startTouch.x * startTouch.x + startTouch.y * startTouch.y;
     if (armed >= 9.99999944e-11f && Input::GetMouseButton(0)) swipeDelta = vec2(Input::mousePosition()) - startTouch;
 
-    if (glm::length(swipeDelta) > _deadZone) {
+    if (math::Length(swipeDelta) > _deadZone) {
         isDragging = true;
         // Past the swipe time the movement is a drag; the touch stays armed and is seen again.
         if (static_cast<float>(Time::time) - _startTime > _maxSwipeTime) return;

@@ -15,7 +15,7 @@ namespace game {
 using namespace engine;
 
 namespace {
-const quat kLevelGenTurnedAround = glm::angleAxis(glm::radians(180.0f), vec3(0, 1, 0));
+const quat kLevelGenTurnedAround = math::AngleAxisDegrees(180.0f, vec3(0, 1, 0));
 const quat kLevelGenUpright{1, 0, 0, 0};
 }  // namespace
 

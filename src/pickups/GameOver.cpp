@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneManager.h"
 #include "engine/prefs/SettingsStore.h"
 #if PD_GAME_HAS_ANALYTICS
 #include "engine/services/Analytics.h"
@@ -14,12 +13,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "run/Game.h"
+#include "run/ProgressKeys.h"
 
 namespace game {
 
 using namespace engine;
 
 void GameOver::Describe(Schema<GameOver>& s) {
+    s.Base<Menu>();
     s.Field("_isWinScreen", &GameOver::_isWinScreen);
     s.Field("_scoreText", &GameOver::_scoreText);
     s.Field("_distanceTravelledText", &GameOver::_distanceTravelledText);
@@ -28,13 +29,10 @@ void GameOver::Describe(Schema<GameOver>& s) {
     s.Field("_restartButton", &GameOver::_restartButton);
     s.Field("_returnToMenuButton", &GameOver::_returnToMenuButton);
     s.Field("_winButton", &GameOver::_winButton);
-    s.Method("LoadNextLevel", &GameOver::LoadNextLevel);
-    s.Method("RestartCurrentLevel", &GameOver::RestartCurrentLevel);
-    s.Method("ReturnToMainMenu", &GameOver::ReturnToMainMenu);
 }
 REGISTER_BEHAVIOUR(GameOver);
 
-void GameOver::Wire(const Ref<Button>& button, void (GameOver::*operation)()) {
+void GameOver::Wire(const Ref<Button>& button, void (Menu::*operation)()) {
     if (!button) return;
     Ref<GameOver> self(this);
     button->onClick.Add([self, operation] {
@@ -59,17 +57,18 @@ std::string LevelLine(int level) {
 
 void GameOver::Start() {
     if (_isWinScreen) {
-        Wire(_winButton, &GameOver::LoadNextLevel);
+        Wire(_winButton, &Menu::LoadNextLevel);
         // Without the key nothing was counted; the line then names the level just played.
         if (_levelText) {
             const Game* game = Game::instance.Get();
-            const int level = SettingsStore::HasKey("LevelsCompleted") ? SettingsStore::GetInt("LevelsCompleted")
-                                                                       : (game ? game->currentLevel : 1);
+            const int level = SettingsStore::HasKey(ProgressKeys::LevelsCompleted)
+                                  ? SettingsStore::GetInt(ProgressKeys::LevelsCompleted)
+                                  : (game ? game->currentLevel : 1);
             _levelText->SetText(LevelLine(level));
         }
     }
-    Wire(_restartButton, &GameOver::RestartCurrentLevel);
-    Wire(_returnToMenuButton, &GameOver::ReturnToMainMenu);
+    Wire(_restartButton, &Menu::RestartCurrentLevel);
+    Wire(_returnToMenuButton, &Menu::ReturnToMainMenu);
 }
 
 void GameOver::OnEnable() {
@@ -79,38 +78,6 @@ void GameOver::OnEnable() {
 #if PD_GAME_HAS_ANALYTICS
     if (Game::isGameOver) Analytics::GameFinished(false, 0);
 #endif
-}
-
-namespace {
-
-// The loading handler shows the loading screen; a scene without one loads the target directly.
-void Load(const char* handlerMethod, const MethodArg& arg, int fallbackIndex) {
-    if (Component* handler = Game::_loadingHandler.Get()) {
-        CallMethod(handler, handlerMethod, arg);
-        return;
-    }
-    SceneManager& scenes = SceneManager::Get();
-    if (fallbackIndex < 0 || fallbackIndex >= scenes.sceneCountInBuildSettings()) {
-        Log::Warning("GameOver: no scene " + std::to_string(fallbackIndex) + " to load.");
-        return;
-    }
-    scenes.LoadScene(fallbackIndex);
-}
-
-}  // namespace
-
-void GameOver::LoadNextLevel() {
-    const int next = SceneManager::Get().activeSceneIndex() + 1;
-    Load("LoadNextLevel", {}, next < SceneManager::Get().sceneCountInBuildSettings() ? next : 0);
-}
-
-void GameOver::RestartCurrentLevel() { Load("RestartLevel", {}, SceneManager::Get().activeSceneIndex()); }
-
-void GameOver::ReturnToMainMenu() {
-    MethodArg one;
-    one.kind = MethodArg::Kind::Int;
-    one.i = 1;
-    Load("LoadLevel", one, SceneManager::Get().GetBuildIndexByName("MainMenu"));
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "pickups/Goal.h"
 
+#include <limits>
+
 #include "character/CharacterMaster.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -11,6 +13,7 @@
 #include "presentation/AudioManager.h"
 #include "presentation/CameraManager.h"
 #include "run/Game.h"
+#include "run/ProgressKeys.h"
 
 namespace game {
 
@@ -78,13 +81,14 @@ void Goal::Interacted() {
 
 void Goal::ShowWinScreen() {
     Game::isWin = true;
-    if (!SettingsStore::HasKey("LevelsCompleted")) return;
-    const int n = SettingsStore::GetInt("LevelsCompleted");
+    if (!SettingsStore::HasKey(ProgressKeys::LevelsCompleted)) return;
+    const int n = SettingsStore::GetInt(ProgressKeys::LevelsCompleted);
 #if PD_GAME_HAS_ANALYTICS
     const Game* game = Game::instance.Get();
     Analytics::GameFinished(true, Game::CoinsCollected - (game ? game->_levelCoins : Game::CoinsCollected));
 #endif
-    SettingsStore::SetInt("LevelsCompleted", n + 1);
+    // A count at the largest int (a damaged or hand-edited store) stays there instead of wrapping.
+    SettingsStore::SetInt(ProgressKeys::LevelsCompleted, n < std::numeric_limits<int>::max() ? n + 1 : n);
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "run/Game.h"
 #include "run/ISlopeGenerator.h"
 #include "run/LevelGoal.h"
+#include "run/ProgressKeys.h"
 #include "run/SceneQuery.h"
 
 namespace game {
@@ -61,7 +62,7 @@ void UserInterfaceManager::Start() {
         });
     }
     if (_characterPortraitImage) {
-        const int id = SettingsStore::GetInt("PlayerID");
+        const int id = SettingsStore::GetInt(ProgressKeys::PlayerID);
         if (id >= 0 && id < static_cast<int>(_characterPortraitSprites.size()))
             _characterPortraitImage->sprite = _characterPortraitSprites[static_cast<std::size_t>(id)];
         else if (!_characterPortraitSprites.empty())

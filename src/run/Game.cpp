@@ -1,6 +1,7 @@
 #include "run/Game.h"
 
 #include <cmath>
+#include <limits>
 
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
@@ -17,6 +18,7 @@
 #include "presentation/UserInterfaceManager.h"
 #include "run/LevelMover.h"
 #include "run/PauseManager.h"
+#include "run/ProgressKeys.h"
 #include "run/RunTrace.h"
 #include "run/SceneQuery.h"
 
@@ -55,7 +57,7 @@ GameObject* Game::Copy(const Ref<GameObject>& templ, const char* what) {
 void Game::Awake() {
     if (!instance || instance->IsDestroyRequested()) instance = this;
     pauseManager = GetComponent<PauseManager>();
-    CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat("Coins")));
+    CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat(ProgressKeys::Coins)));
 
     Scene* own = gameObject()->scene();
     _player = SceneQuery::FindInScenes<CharacterMaster>(own);
@@ -98,14 +100,17 @@ void Game::Awake() {
 }
 
 void Game::Start() {
-    currentLevel = SettingsStore::GetInt("LevelsCompleted") + 1;
+    // The stored count comes from a file a player can edit: the level number saturates.
+    const int completed = SettingsStore::GetInt(ProgressKeys::LevelsCompleted);
+    currentLevel = completed < std::numeric_limits<int>::max() ? completed + 1 : completed;
 #if PD_GAME_HAS_ANALYTICS
     Analytics::GameStarted(currentLevel);
 #endif
 }
 
 void Game::Update() {
-    moveSensitivity = 0.7f;
+    // The options' sensitivity slider takes effect at once, also from the pause menu.
+    moveSensitivity = SettingsStore::GetFloat(ProgressKeys::MoveSensitivity, ProgressKeys::DefaultMoveSensitivity);
     AdvanceRun();
     SetSteeringSpeed();
     PlayGameOverAudio();
@@ -125,7 +130,7 @@ void Game::StoreCoinsWhenDue() {
 }
 
 void Game::StoreCoins() {
-    SettingsStore::SetFloat("Coins", static_cast<float>(CoinsCollected));
+    SettingsStore::SetFloat(ProgressKeys::Coins, static_cast<float>(CoinsCollected));
     _storedCoins = CoinsCollected;
     _coinsDueAt = -1.0;
 }

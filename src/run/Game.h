@@ -20,6 +20,7 @@ namespace game {
 class CharacterMaster;
 class LevelMover;
 class PauseManager;
+class LoadingHandler;
 class CameraManager;
 class AudioManager;
 class UserInterfaceManager;
@@ -57,8 +58,8 @@ public:
     float OriginalSpeed = 0.0f;
     engine::Ref<LevelMover> levelMover;
     float moveSensitivity = 0.7f;
-    // The scene's loading handler: a handler sets itself here when it wakes (no scene has one yet).
-    static inline engine::Ref<engine::Component> _loadingHandler;
+    // The scene's LoadingHandler: a handler sets itself here when it wakes; the menus load through it.
+    static inline engine::Ref<LoadingHandler> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
     // The level's goal: a goal sets itself here when it starts (no level has one yet).

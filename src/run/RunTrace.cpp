@@ -1,11 +1,14 @@
 #include "run/RunTrace.h"
 
+#include <string>
+#include <vector>
+
 #include "character/CharacterInput.h"
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/Trace.h"
+#include "engine/core/TraceFields.h"
 #include "presentation/UserInterfaceManager.h"
 #include "run/Game.h"
 #include "run/LevelMover.h"
@@ -25,21 +28,28 @@ const char* StateName(CharacterState s) {
     return "Normal";
 }
 
-json Player(const CharacterMaster* master) {
-    if (!master) return nullptr;
+void Player(TraceFields& line, const CharacterMaster* master) {
+    if (!master) {
+        line.SetNull("player");
+        return;
+    }
+    TraceFields player = line.Group("player");
     const vec3 p = master->transform()->position();
     const CharacterMotor* motor = master->Motor();
     const CharacterInput* input = master->CharacterInput();
     const auto* powerUp = dynamic_cast<const Component*>(master->CurrentPowerUp());
-    json player = {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"state", StateName(master->_currentCharacterState)},
-                   {"grounded", motor ? motor->IsGrounded() : false},
-                   {"horizontal", input ? input->Horizontal : 0.0f}};
-    player["powerUp"] = powerUp && powerUp->typeInfo() ? json(powerUp->typeInfo()->name) : json(nullptr);
-    return player;
+    player.Set("x", p.x);
+    player.Set("y", p.y);
+    player.Set("z", p.z);
+    player.Set("state", StateName(master->_currentCharacterState));
+    player.Set("grounded", motor ? motor->IsGrounded() : false);
+    player.Set("horizontal", input ? input->Horizontal : 0.0f);
+    if (powerUp && powerUp->typeInfo()) player.Set("powerUp", powerUp->typeInfo()->name);
+    else player.SetNull("powerUp");
 }
 
-json Panels(const UserInterfaceManager* hud) {
-    json names = json::array();
+std::vector<std::string> Panels(const UserInterfaceManager* hud) {
+    std::vector<std::string> names;
     if (!hud) return names;
     for (const Ref<GameObject>* panel : {&hud->_mainMenu, &hud->_pauseScreen, &hud->_gameOverScreen, &hud->_winScreen})
         if (*panel && (*panel)->activeInHierarchy()) names.push_back((*panel)->name);
@@ -52,19 +62,19 @@ void RunTrace::Install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    Trace::AddWriter("run", [](json& line) {
+    TraceFields::AddWriter("run", [](TraceFields& line) {
         const Game* game = Game::instance.Get();
         if (!game) return;
-        line["score"] = Game::Score;
-        line["distance"] = Game::DistanceTravelled;
-        line["coins"] = Game::CoinsCollected;
-        line["levelSpeed"] = game->levelMover ? game->levelMover->baseLevelMoveStep : 0.0f;
-        line["levelStarted"] = game->isLevelStarted;
-        line["isGameOver"] = Game::isGameOver;
-        line["isWin"] = Game::isWin;
-        line["isPaused"] = game->isPaused();
-        line["player"] = Player(game->_player.Get());
-        line["panels"] = Panels(game->_userInterfaceManager.Get());
+        line.Set("score", Game::Score);
+        line.Set("distance", Game::DistanceTravelled);
+        line.Set("coins", Game::CoinsCollected);
+        line.Set("levelSpeed", game->levelMover ? game->levelMover->baseLevelMoveStep : 0.0f);
+        line.Set("levelStarted", game->isLevelStarted);
+        line.Set("isGameOver", Game::isGameOver);
+        line.Set("isWin", Game::isWin);
+        line.Set("isPaused", game->isPaused());
+        Player(line, game->_player.Get());
+        line.SetTexts("panels", Panels(game->_userInterfaceManager.Get()));
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The worker side of Quillvault::ApplyAsync: serialises an already encrypted copy of the entries
 // and writes it to its file on a thread of its own. At most one job runs at a time. Start, Poll
-// and the destructor are called on the main thread; the worker touches only its own job.
+// and the destructor are called on the main thread; the worker touches only its own job. A build
+// without threads (PD_NO_THREADS, the browser) writes on the main thread instead, at the first Poll
+// after Start, so the write is one step of the next frame rather than part of the caller's.
 
 #include "savelib/AsyncOperation.h"
 #include "savelib/EntryMap.h"
@@ -41,7 +43,9 @@ public:
 
 private:
     std::optional<Job> job_;
+    void Write();
     std::thread worker_;
+    NrbfEntries pending_;  // kept for the first Poll where there is no worker
     std::mutex mutex_;
     std::condition_variable finishedCv_;
     bool finished_ = false;

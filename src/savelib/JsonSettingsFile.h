@@ -5,7 +5,7 @@
 #include "savelib/Host.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 
 namespace savelib {
@@ -16,6 +16,9 @@ public:
     // message when the file exists but is not such an object (the store then starts empty and
     // the file is replaced by the next flush).
     explicit JsonSettingsFile(std::filesystem::path path, std::string* loadError = nullptr);
+    ~JsonSettingsFile() override;
+    JsonSettingsFile(const JsonSettingsFile&) = delete;
+    JsonSettingsFile& operator=(const JsonSettingsFile&) = delete;
 
     bool HasKey(const std::string& key) const override;
     int GetInt(const std::string& key, int defaultValue = 0) const override;
@@ -28,7 +31,9 @@ public:
 
 private:
     std::filesystem::path path_;
-    nlohmann::json values_ = nlohmann::json::object();
+    // The file's object; its JSON type stays inside the library.
+    struct Values;
+    std::unique_ptr<Values> values_;
     bool dirty_ = false;
 };
 

@@ -119,3 +119,21 @@ TEST(ResidentMemory, GrowsWithTouchedPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutopilotMenus, FromAnEmptyDataFolderThroughTheMainMenuIntoALevelAndPlaysIt) {
+    RunFolder folder("menus");
+    // No scene named: the program opens at the first of the list, as a player's launch does.
+    const auto trace = RunWithAutopilot(folder, "", 1800);
+    ASSERT_EQ(trace.size(), 1800u);
+    std::vector<std::string> scenes;
+    for (const json& line : trace)
+        if (scenes.empty() || scenes.back() != line["scene"].get<std::string>()) scenes.push_back(line["scene"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Startup", "MainMenu", "Tutorial"}));
+    EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
+    EXPECT_TRUE(trace.back()["levelStarted"]) << "the bot tapped the level's start";
+    EXPECT_GT(trace.back()["distance"].get<float>(), 100.0f) << "and rode it";
+}
+
+}  // namespace

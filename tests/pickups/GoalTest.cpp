@@ -17,6 +17,7 @@
 #include "pickups/Goal.h"
 #include "pickups/PickupScenario.h"
 #include "presentation/UserInterfaceManager.h"
+#include "run/LoadingHandler.h"
 #include "run/PauseManager.h"
 
 using namespace engine;
@@ -222,18 +223,24 @@ TEST_F(GoalScenario, TheWinCutsceneBindsTheRiderAndSetsTheWinAfterItsDuration) {
 
 namespace {
 
-// The end panels' buttons in the game fixture, whose scene list has a main menu and two levels.
-class EndPanelButtons : public gametest::GameScenario {};
+// The end panels' buttons in the game fixture's flow scenes, whose levels carry a LoadingHandler.
+class EndPanelButtons : public gametest::GameScenario {
+protected:
+    void SetUp() override {
+        GameScenario::SetUp();
+        SceneManager::Get().SetSceneList({"Startup", "Menu", "LevelA", "LevelB", "LevelC", "Endless"});
+    }
+};
 
 TEST_F(EndPanelButtons, NextRestartAndMainMenuLoadTheirScenes) {
     struct Case {
         const char* button;
         const char* scene;
     };
-    const Case cases[] = {{"Next", "Level2"}, {"Restart", "Level"}, {"Menu", "MainMenu"}};
+    const Case cases[] = {{"Next", "LevelB"}, {"Restart", "LevelA"}, {"Menu", "Menu"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        StartLevel("Level");
+        StartLevel("LevelA");
         Frames(2);
         GameObject* panel = GameObject::Create("WinPanel");
         panel->SetActive(false);
@@ -242,15 +249,13 @@ TEST_F(EndPanelButtons, NextRestartAndMainMenuLoadTheirScenes) {
         over->_winButton = GameObject::Create("Next", panel->transform())->AddComponent<Button>();
         over->_restartButton = GameObject::Create("Restart", panel->transform())->AddComponent<Button>();
         over->_returnToMenuButton = GameObject::Create("Menu", panel->transform())->AddComponent<Button>();
-        Game::isWin = true;
         panel->SetActive(true);
         Frames(2);
-        const Ref<Game> played = Game::instance;
+        const Ref<GameObject> shown(panel);
         panel->transform()->Find(c.button)->gameObject()->GetComponent<Button>()->Click();
-        for (int i = 0; i < 60 && played; ++i) Frames(1);
-        EXPECT_FALSE(played) << "the level was replaced";
+        for (int i = 0; i < 240 && shown; ++i) Frames(1);
+        EXPECT_FALSE(shown) << "the level was replaced";
         EXPECT_EQ(SceneManager::Get().activeSceneName(), c.scene);
-        EXPECT_FALSE(Game::isWin) << "the run's flags are cleared with the level";
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 #include "app/App.h"
 #include "character/CharacterHealth.h"
 #include "character/CharacterMaster.h"
@@ -47,7 +51,7 @@ bool HasPanel(const json& line, const std::string& name) {
 
 TEST(PracticeScene, PlaysThroughStartSteeringJumpPauseAndDeath) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "pd_practice_scene";
+    const fs::path dir = fs::temp_directory_path() / ("pd_practice_scene_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy(PD_CONTENT, dir / "content", fs::copy_options::recursive);

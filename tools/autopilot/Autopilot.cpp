@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/MainLoop.h"
@@ -34,9 +36,32 @@ void Autopilot::Attach(MainLoopOptions& loop) {
     loop.beforeFrame.push_back([this](long frame) { Step(frame); });
 }
 
+void Autopilot::NoticeSceneChange(long frame) {
+    const std::string scene = SceneManager::Get().activeSceneName();
+    if (scene == _scene) return;
+    // A new scene starts the bot afresh: the finger lifts and the level waits for its start tap.
+    _scene = scene;
+    _finger.Reset();
+    _menu.Forget();
+    _tapped = _playing = _overSaid = _dialogueSaid = false;
+    _pausedFrames = 0;
+    _nextTap = frame;
+}
+
 void Autopilot::Step(long frame) {
     if (stepObserver) stepObserver(frame);
+    NoticeSceneChange(frame);
     _hud.Refresh();
+    if (!_hud.hasSlider()) {
+        // A menu: press what leads to the first level once it has come to rest on the screen.
+        const auto tap = _menu.NextTap();
+        if (tap && !_finger.busy() && frame >= _nextTap) {
+            _finger.Tap(*tap);
+            _nextTap = frame + 30;
+        }
+        _finger.Feed();
+        return;
+    }
     const SlopeSnapshot& s = _slope.Look();
     _model.Observe(s, _finger.down() && _hud.sliderUsable() ? _hud.sliderValue() : 0.0f);
     _plan.jump = false;
@@ -63,7 +88,7 @@ void Autopilot::Step(long frame) {
                 _tapped = true;
                 _nextTap = frame + 20;
             }
-        } else if (waitingForStart || (!_tapped && !_hud.hasSlider() && frame >= 10)) {
+        } else if (waitingForStart) {
             _pausedFrames = 0;
             if (frame >= _nextTap) {
                 _finger.Tap(TapPoint());

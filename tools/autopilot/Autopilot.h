@@ -9,11 +9,13 @@
 //
 // The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing}.
 #include <functional>
+#include <string>
 
 #include "autopilot/AutopilotSettings.h"
 #include "autopilot/Finger.h"
 #include "autopilot/HudView.h"
 #include "autopilot/LinePlanner.h"
+#include "autopilot/MenuView.h"
 #include "autopilot/RiderModel.h"
 #include "autopilot/SlopeView.h"
 
@@ -45,6 +47,8 @@ public:
 private:
     AutopilotSettings _settings;
     HudView _hud;
+    MenuView _menu;
+    std::string _scene;
     SlopeView _slope;
     RiderModel _model;
     LinePlanner _planner;
@@ -59,6 +63,7 @@ private:
     long _nextTap = 0;
     int _pausedFrames = 0;
 
+    void NoticeSceneChange(long frame);
     void Play(const SlopeSnapshot& s);
     void Steer(float value);
     void StandBy();

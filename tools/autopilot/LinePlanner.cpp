@@ -53,7 +53,7 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
     const float x0 = s.rider.x + s.velocity.x * inputLag;
     // Sideways speed at full steering, with room both ways for what the bot has not learnt
     // exactly: a line must clear a hazard however fast or slow the rider turns out to slide.
-    const float slow = std::max(0.1f, a.sideways * 0.8f), fast = std::max({0.2f, a.sideways, a.lateralRatioMax * speed}) * 1.25f;
+    const float slow = std::max(0.1f, a.sideways * contentcheck::FairnessFigures::steerShare), fast = std::max({0.2f, a.sideways, a.lateralRatioMax * speed}) * 1.25f;
     // The fast rider also answers sooner: a line that swings across a hazard's side must not
     // count as clear just because the answer was expected late.
     auto lineAt = [&](float target, float t, float sideways) {
@@ -83,8 +83,10 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
             const float xs[4] = {lineAt(target, tIn, slow), lineAt(target, tOut, slow), lineAt(target, tIn, fast), lineAt(target, tOut, fast)};
             const float lo = *std::min_element(xs, xs + 4), hi = *std::max_element(xs, xs + 4);
             // Where the thing will be while the rider passes it.
-            const float tMin = std::min(t.xMin + t.vx * tIn, t.xMin + t.vx * tOut);
-            const float tMax = std::max(t.xMax + t.vx * tIn, t.xMax + t.vx * tOut);
+            // A sliding thing also anywhere it has been seen to slide (it turns where it cannot be
+            // seen); one just revealed and not yet measured, anywhere across.
+            const float tMin = std::min({t.xMin + t.vx * tIn, t.xMin + t.vx * tOut, t.sweeps ? t.sweepMin : t.xMin});
+            const float tMax = std::max({t.xMax + t.vx * tIn, t.xMax + t.vx * tOut, t.sweeps ? t.sweepMax : t.xMax});
             const float gap = std::max(tMin - hi, lo - tMax);  // < 0: the line crosses its box
             const float nearness = 1.0f - std::clamp(tIn / horizon, 0.0f, 1.0f);
             switch (t.kind) {
@@ -95,7 +97,10 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
                         if (gap <= reach) cost -= kCrashReward * (0.5f + 0.5f * nearness);
                     } else if (gap <= reach) {
                         // One near hit outweighs any number of far ones: those can still be avoided.
-                        cost += kHitCost * (1.0f + 20.0f * nearness * nearness);
+                        // A line that only grazes the reach beats one that runs through the box:
+                        // when every line is shut, the bot leans away from what it would hit.
+                        const float depth = std::min(reach - gap, 4.0f);
+                        cost += kHitCost * (1.0f + 20.0f * nearness * nearness) * (1.0f + depth);
                         if (!firstHit) firstHit = &t;
                     } else {
                         // Passing close is allowed but not liked: choices do not flip at the edge.

@@ -9,6 +9,7 @@
 // so the choice holds steady. A hazard no line avoids is jumped when a jump started now clears it
 // best. With nothing ahead the bot changes lane every few seconds and jumps now and then, so that
 // long runs exercise steering and jumping everywhere. Told to crash, it seeks hazards instead.
+#include "contentcheck/FairnessFigures.h"
 #include "autopilot/SlopeView.h"
 
 namespace autopilot {
@@ -36,8 +37,9 @@ struct Plan {
 
 class LinePlanner {
 public:
-    // How near the rider's centre may pass a hazard's side, and its box's ends along the slope.
-    float reach = 1.25f;
+    // How near the rider's centre may pass a hazard's side (the fair line's figures: half the
+    // rider's width and the clearance), and its box's ends along the slope.
+    float reach = contentcheck::FairnessFigures::riderHalfWidth + contentcheck::FairnessFigures::clearance;
     float reachAlong = 1.0f;
     // How near it must pass a coin's box to take it.
     float collectReach = 0.9f;

@@ -160,7 +160,8 @@ void SlopeView::ReadThings() {
     _trackedNext.clear();
     _speedSamples.clear();
     _thingTracks.clear();
-    for (Collider* c : Physics::OverlapSphere(centre, std::sqrt(halfLength * halfLength + halfWidth * halfWidth), _thingMask)) {
+    Physics::OverlapSphere(centre, std::sqrt(halfLength * halfLength + halfWidth * halfWidth), _overlaps, _thingMask);
+    for (Collider* c : _overlaps) {
         const GameObject& go = *c->gameObject();
         Thing thing;
         if (go.layer == _obstacleLayer) thing.kind = ThingKind::Hazard;
@@ -177,9 +178,14 @@ void SlopeView::ReadThings() {
         const float x = b.center.x, z = b.center.z - p.z;
         const double now = Time::time;
         Tracked seen{Ref<Collider>(c), x, z, now};
+        seen.seenMin = thing.xMin;
+        seen.seenMax = thing.xMax;
+        seen.appearedInView = thing.zNear < lookahead - 10.0f && !_tracked.empty();
         for (const Tracked& t : _tracked)
             if (t.collider.Get() == c) {
                 seen = t;
+                seen.seenMin = std::min(t.seenMin, thing.xMin);
+                seen.seenMax = std::max(t.seenMax, thing.xMax);
                 if (now - t.refTime >= 0.25) {
                     const float span = static_cast<float>(now - t.refTime);
                     seen.vx = (x - t.refX) / span;
@@ -191,8 +197,10 @@ void SlopeView::ReadThings() {
                 break;
             }
         _trackedNext.push_back(seen);
+        thing.sweepMin = thing.xMin;
+        thing.sweepMax = thing.xMax;
         _snap.things.push_back(thing);
-        _thingTracks.push_back(seen.moving ? _trackedNext.size() : 0);
+        _thingTracks.push_back(seen.moving || seen.appearedInView ? _trackedNext.size() : 0);
     }
     std::swap(_tracked, _trackedNext);
 
@@ -211,8 +219,19 @@ void SlopeView::ReadThings() {
         thing.closing = _snap.closingSpeed;
         if (_thingTracks[i] == 0) continue;
         const Tracked& t = _tracked[_thingTracks[i] - 1];
+        if (!t.moving) {
+            thing.sweepMin = _snap.trackLeft;
+            thing.sweepMax = _snap.trackRight;
+            thing.sweeps = true;
+            continue;
+        }
         // Still things measure a little off the slope's speed; only real motion of their own counts.
-        if (std::fabs(t.vx) > 0.3f) thing.vx = t.vx;
+        if (std::fabs(t.vx) > 0.3f) {
+            thing.vx = t.vx;
+            thing.sweepMin = t.seenMin;
+            thing.sweepMax = t.seenMax;
+            thing.sweeps = true;
+        }
         if (t.closing > _snap.closingSpeed + 2.0f) thing.closing = t.closing;
     }
     std::sort(_snap.things.begin(), _snap.things.end(), [](const Thing& a, const Thing& b) { return a.zNear < b.zNear; });

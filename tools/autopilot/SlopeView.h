@@ -28,6 +28,12 @@ struct Thing {
     // fast it comes nearer (the slope's closing speed for anything that does not move itself).
     float vx = 0;
     float closing = 0;
+    // The stretch across the slope it has been seen to cover while watched: a thing sliding from
+    // side to side turns at ends the bot cannot see, so all of it counts as in the way.
+    // Something that appeared in plain view (a moving obstacle revealed) and whose motion is not
+    // measured yet may be anywhere across the track.
+    float sweepMin = 0, sweepMax = 0;
+    bool sweeps = false;
 };
 
 struct SlopeSnapshot {
@@ -63,6 +69,8 @@ private:
         double refTime = 0.0;
         float vx = 0.0f, closing = 0.0f;
         bool moving = false;  // vx and closing are measured
+        float seenMin = 0.0f, seenMax = 0.0f;  // of its box across the slope, since first seen
+        bool appearedInView = false;           // first seen well inside the looked-at stretch
     };
     SlopeSnapshot _snap;
     engine::Ref<engine::GameObject> _rider;
@@ -74,6 +82,7 @@ private:
     std::vector<Tracked> _tracked, _trackedNext;
     std::vector<float> _speedSamples;
     std::vector<std::size_t> _thingTracks;  // per thing: 1 + its index in _tracked when moving, else 0
+    std::vector<engine::Collider*> _overlaps;
 
     bool FindRider();
     void SurveyTrack();

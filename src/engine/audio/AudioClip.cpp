@@ -7,11 +7,27 @@
 namespace engine {
 
 AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
-    : _name(std::move(name)), _channels(channels), _frames(0), _samples(std::move(samples)) {
+    : _name(std::move(name)), _channels(channels), _frames(0) {
     if (_channels != 1 && _channels != 2)
         throw std::invalid_argument("AudioClip '" + _name + "': channels must be 1 or 2");
-    _frames = _samples.size() / static_cast<std::size_t>(_channels);
-    _samples.resize(_frames * static_cast<std::size_t>(_channels));
+    _frames = samples.size() / static_cast<std::size_t>(_channels);
+    const std::size_t count = _frames * static_cast<std::size_t>(_channels);
+    float peak = 1.0f;
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::isfinite(samples[i])) peak = std::max(peak, std::abs(samples[i]));
+    _scale = peak / 32767.0f;
+    const float toPcm = 32767.0f / peak;
+    _pcm.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        _pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
+    }
+}
+
+std::vector<float> AudioClip::samples() const {
+    std::vector<float> out(_pcm.size());
+    for (std::size_t i = 0; i < _pcm.size(); ++i) out[i] = sample(i);
+    return out;
 }
 
 AudioClip AudioClip::FromPcm(std::string name, int channels, int sampleRate, const std::vector<float>& samples) {

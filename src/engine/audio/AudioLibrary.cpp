@@ -12,6 +12,8 @@
 #include "engine/audio/AudioDecoders.h"
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/SynthRenderer.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Tasks.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -26,9 +28,9 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 nlohmann::json ReadJson(const fs::path& file) {
     const auto bytes = ReadBytes(file);
     try {
-        return nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw AudioContentError(file.generic_string() + ": " + e.what());
+        return ParseContentJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.generic_string());
+    } catch (const ContentError& e) {
+        throw AudioContentError(e.what());
     }
 }
 
@@ -115,7 +117,7 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     std::vector<std::future<Loaded>> pending;
     for (const auto& file : files) {
         const std::string asset(NormalisePath(file.lexically_relative(contentDir).generic_string()));
-        pending.push_back(std::async(std::launch::async, [this, file, asset] { return LoadDefinition(file, asset); }));
+        pending.push_back(RunBeside([this, file, asset] { return LoadDefinition(file, asset); }));
     }
     std::vector<Loaded> clips;
     std::map<std::string, std::size_t, std::less<>> names;

@@ -392,7 +392,8 @@ void AudioMixer::MixVoice(Voice& v) {
     const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
     float* bus = _groupStates[static_cast<std::size_t>(p.group)].bus;
     const AudioClip& clip = *v.clip;
-    const float* d = clip.data();
+    const std::int16_t* d = clip.pcm();
+    const float unit = clip.sampleScale();
     const std::size_t frames = clip.frames();
     const bool stereo = clip.channels() == 2;
     const bool loop = v.serial != 0 && p.loop && frames > 0;
@@ -414,12 +415,12 @@ void AudioMixer::MixVoice(Voice& v) {
         if (i1 >= frames) i1 = 0;
         float l, r;
         if (stereo) {
-            const float l0 = d[2 * i0], r0 = d[2 * i0 + 1];
-            const float l1 = hasNext ? d[2 * i1] : 0.0f, r1 = hasNext ? d[2 * i1 + 1] : 0.0f;
+            const float l0 = d[2 * i0] * unit, r0 = d[2 * i0 + 1] * unit;
+            const float l1 = hasNext ? d[2 * i1] * unit : 0.0f, r1 = hasNext ? d[2 * i1 + 1] * unit : 0.0f;
             l = l0 + (l1 - l0) * t;
             r = r0 + (r1 - r0) * t;
         } else {
-            const float s0 = d[i0], s1 = hasNext ? d[i1] : 0.0f;
+            const float s0 = d[i0] * unit, s1 = hasNext ? d[i1] * unit : 0.0f;
             l = r = s0 + (s1 - s0) * t;
         }
         gain += dg;

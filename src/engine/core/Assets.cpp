@@ -48,16 +48,12 @@ bool Assets::Exists(const std::string& path) {
 }
 
 json Assets::ReadJson(const std::string& path) {
+    if (!Exists(path)) throw ContentError("content/" + path + ": file not found");
     std::ifstream in(FullPath(path), std::ios::binary);
     if (!in) throw ContentError("content/" + path + ": file not found");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    try {
-        return json::parse(buffer.str());
-    } catch (const json::parse_error& e) {
-        // nlohmann's message carries line and column.
-        throw ContentError("content/" + path + ": not valid JSON: " + e.what());
-    }
+    return ParseContentJson(buffer.str(), "content/" + path);
 }
 
 std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& path) {
@@ -66,7 +62,13 @@ std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& 
     if (auto it = Cache().find(key); it != Cache().end()) return it->second;
     auto loader = Loaders().find(type);
     if (loader == Loaders().end()) throw ContentError("content/" + path + ": no loader for this kind of asset");
-    auto asset = loader->second(path);
+    std::shared_ptr<Asset> asset;
+    try {
+        asset = loader->second(path);
+    } catch (const json::exception& e) {
+        // A value of an unexpected kind that a reader's own checks let through.
+        throw ContentError("content/" + path + ": " + e.what());
+    }
     asset->path = path;
     Cache()[key] = asset;
     return asset;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,17 @@ void CheckKnownKeys(const json& object, std::initializer_list<const char*> allow
 // "[3]": a list index as it appears in a field path.
 std::string IndexPathPart(std::size_t index);
 
-// Describes a JSON value briefly for "got …" in messages.
+// Describes a JSON value briefly for "got …" in messages; a large or deeply nested value is
+// summarised rather than printed.
 std::string DescribeJson(const json& value);
+
+// Content files nest a few dozen levels at most; deeper text is refused before it is parsed, so
+// nothing that walks a document recursively can run out of stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses the text of a file named `name` (as messages show it, e.g. "content/scenes.json"). Bad
+// syntax, a number beyond a double ("1e999") and nesting deeper than kMaxJsonDepth each become one
+// ContentError naming the file.
+json ParseContentJson(std::string_view text, const std::string& name);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// A multicast notification. Add returns a token for Remove; listeners added or removed while the
-// event runs take effect from the next run.
+// A multicast notification. Add returns a token for Remove; listeners added while the event runs
+// take effect from the next run, listeners removed while it runs are not called again in it.
+// Invoking copies nothing: an event raised every frame allocates nothing.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -13,30 +14,54 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
     std::uint64_t Add(Listener listener) {
-        _listeners.emplace_back(++_next, std::move(listener));
+        // While running, the list being walked must not grow (or move): new ones wait.
+        (_running > 0 ? _added : _listeners).push_back({++_next, std::move(listener), true});
         return _next;
     }
     void Remove(std::uint64_t token) {
-        for (auto& [id, fn] : _listeners)
-            if (id == token) fn = nullptr;
+        for (auto* list : {&_listeners, &_added})
+            for (auto& l : *list)
+                if (l.id == token) Drop(l);
     }
     void Invoke(Args... args) {
-        const auto snapshot = _listeners;
-        for (const auto& [id, fn] : snapshot)
-            if (fn && IsLive(id)) fn(args...);
-        std::erase_if(_listeners, [](const auto& l) { return !l.second; });
+        struct Running {
+            Event& e;
+            explicit Running(Event& event) : e(event) { ++e._running; }
+            ~Running() {
+                if (--e._running == 0) e.Settle();
+            }
+        } running(*this);
+        const std::size_t count = _listeners.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (_listeners[i].live) _listeners[i].fn(args...);
     }
-    void Clear() { _listeners.clear(); }
-    std::size_t size() const { return _listeners.size(); }
+    void Clear() {
+        for (auto& l : _listeners) Drop(l);
+        _added.clear();
+        if (_running == 0) _listeners.clear();
+    }
+    std::size_t size() const { return _listeners.size() + _added.size(); }
 
 private:
-    bool IsLive(std::uint64_t id) const {
-        for (const auto& [i, fn] : _listeners)
-            if (i == id) return static_cast<bool>(fn);
-        return false;
+    struct Entry {
+        std::uint64_t id;
+        Listener fn;
+        bool live;
+    };
+    // A listener that removes itself is still running: it is only marked, and freed after the run.
+    void Drop(Entry& l) {
+        l.live = false;
+        if (_running == 0) l.fn = nullptr;
     }
-    std::vector<std::pair<std::uint64_t, Listener>> _listeners;
+    void Settle() {
+        std::erase_if(_listeners, [](const Entry& l) { return !l.live; });
+        for (auto& l : _added) _listeners.push_back(std::move(l));
+        _added.clear();
+    }
+    std::vector<Entry> _listeners;
+    std::vector<Entry> _added;
     std::uint64_t _next = 0;
+    int _running = 0;
 };
 
 }  // namespace engine

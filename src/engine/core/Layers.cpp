@@ -26,16 +26,22 @@ std::string LayerMask::LayerToName(int layer) {
     return Names()[static_cast<std::size_t>(layer)];
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string> names) { return GetMask(std::vector<std::string>(names)); }
-
-int LayerMask::GetMask(const std::vector<std::string>& names) {
+namespace {
+// Behaviours ask for their masks every frame: no list is built to answer.
+template <typename Names>
+int MaskOf(const Names& names) {
     unsigned mask = 0;
     for (const auto& n : names) {
-        const int layer = NameToLayer(n);
+        const int layer = LayerMask::NameToLayer(n);
         if (layer >= 0) mask |= 1u << layer;
     }
     return static_cast<int>(mask);
 }
+}  // namespace
+
+int LayerMask::GetMask(std::initializer_list<std::string> names) { return MaskOf(names); }
+
+int LayerMask::GetMask(const std::vector<std::string>& names) { return MaskOf(names); }
 
 void LayerMask::SetNames(const std::vector<std::string>& names) {
     auto& table = Names();

@@ -41,6 +41,10 @@ inline vec3 MoveTowards(vec3 current, vec3 target, float maxDelta) {
     if (len <= maxDelta || len == 0.0f) return target;
     return current + d / len * maxDelta;
 }
+inline float Length(vec2 v) { return glm::length(v); }
+inline float Length(vec3 v) { return glm::length(v); }
+// Rotation by `degrees` about `axis` (a unit vector).
+inline quat AngleAxisDegrees(float degrees, vec3 axis) { return glm::angleAxis(glm::radians(degrees), axis); }
 inline bool IsFinite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Rounds to the nearest integer with halves going to the even neighbour (12.5 → 12, 13.5 → 14).
 inline long RoundHalfEven(double v) { return static_cast<long>(std::nearbyint(v)); }

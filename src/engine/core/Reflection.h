@@ -242,7 +242,7 @@ struct Codec<std::vector<T>> {
     }
 };
 
-// Packed bools hand out proxies, not bool&, so a list of flags is read element by element.
+// Lists of flags are packed by the standard library, so they are read entry by entry.
 template <>
 struct Codec<std::vector<bool>> {
     static void Read(const json& j, std::vector<bool>& v, LoadContext& ctx) {
@@ -253,9 +253,9 @@ struct Codec<std::vector<bool>> {
             index += std::to_string(i);
             index += ']';
             ctx.fieldPath.push_back(std::move(index));
-            bool flag = false;
-            Codec<bool>::Read(j[i], flag, ctx);
-            v[i] = flag;
+            bool b = false;
+            Codec<bool>::Read(j[i], b, ctx);
+            v[i] = b;
             ctx.fieldPath.pop_back();
         }
     }

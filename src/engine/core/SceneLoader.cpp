@@ -39,11 +39,16 @@ float SceneBuild::progress() const {
 
 bool SceneBuild::Step(int maxObjects) {
     if (_wired) return true;
-    if (_scene) {
-        for (int n = 0; n < maxObjects && _next < _entries->size(); ++n, ++_next) BuildEntry((*_entries)[_next], nullptr, false);
-        if (_next < _entries->size()) return false;
-    } else {
-        _prototypeRoot = BuildEntry(_doc, nullptr, true);
+    try {
+        if (_scene) {
+            for (int n = 0; n < maxObjects && _next < _entries->size(); ++n, ++_next) BuildEntry((*_entries)[_next], nullptr, false);
+            if (_next < _entries->size()) return false;
+        } else {
+            _prototypeRoot = BuildEntry(_doc, nullptr, true);
+        }
+    } catch (const json::exception& e) {
+        // A value of an unexpected kind that a reader's own checks let through.
+        _ctx.Fail(e.what());
     }
     _ctx.object.clear();
     _ctx.component.clear();

@@ -1,9 +1,13 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -74,7 +78,7 @@ std::shared_ptr<AsyncOperation> SceneManager::Start(const std::string& name) {
     _load->index = GetBuildIndexByName(name);
     _load->op = std::make_shared<AsyncOperation>();
     const std::string file = "scenes/" + name + ".json";
-    _load->parsed = std::async(std::launch::async, [file] { return Assets::ReadJson(file); });
+    _load->parsed = RunBeside([file] { return Assets::ReadJson(file); });
     return _load->op;
 }
 
@@ -144,6 +148,10 @@ void SceneManager::Finish(Load& load) {
     op->progress = 1.0f;
     op->isDone = true;
     sceneLoaded.Invoke(scene, LoadSceneMode::Single);
+#if defined(__GLIBC__)
+    // The parse and the old scene left megabytes free in the heap; hand them back to the system.
+    ::malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

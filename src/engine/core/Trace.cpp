@@ -43,7 +43,7 @@ json Trace::WriteFrame() {
     line["log"] = log;
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
-    if (File().is_open()) File() << line.dump() << '\n';
+    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     return line;
 }
 

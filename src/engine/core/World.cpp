@@ -88,32 +88,32 @@ void World::UpdateActivation(GameObject* go) {
     else if (!should && go->_activeInHierarchy) Deactivate(go);
 }
 
-std::vector<GameObject*> World::FlipActiveFlags(GameObject* go, bool active) {
+void World::FlipActiveFlags(GameObject* go, bool active, std::vector<GameObject*>& changed) {
     // Flags first, for the whole subtree, so that a parent's calls already see its children as they
     // will be; the calls follow in hierarchy order.
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
-    std::vector<GameObject*> changed;
-    for (GameObject* o : subtree) {
+    Lent<GameObject*> subtree(_objectLists);
+    CollectSubtree(go, *subtree);
+    for (GameObject* o : *subtree) {
         if (o->_activeInHierarchy != active && ShouldBeActive(o) == active) {
             o->_activeInHierarchy = active;
             changed.push_back(o);
         }
     }
-    return changed;
 }
 
-std::vector<Behaviour*> World::BehavioursOf(const GameObject* o) {
+void World::BehavioursOf(const GameObject* o, std::vector<Behaviour*>& out) {
     // A copy: the calls made on them may add or remove components.
-    std::vector<Behaviour*> behaviours;
     for (const auto& c : o->_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-    return behaviours;
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
 }
 
 void World::Activate(GameObject* go) {
-    for (GameObject* o : FlipActiveFlags(go, true)) {
-        for (Behaviour* b : BehavioursOf(o)) {
+    Lent<GameObject*> changed(_objectLists);
+    FlipActiveFlags(go, true, *changed);
+    for (GameObject* o : *changed) {
+        Lent<Behaviour*> behaviours(_behaviourLists);
+        BehavioursOf(o, *behaviours);
+        for (Behaviour* b : *behaviours) {
             // Each call is checked again: an earlier one may have changed things.
             if (!o->_activeInHierarchy) break;
             if (!b->_awoken) {
@@ -126,8 +126,12 @@ void World::Activate(GameObject* go) {
 }
 
 void World::Deactivate(GameObject* go) {
-    for (GameObject* o : FlipActiveFlags(go, false)) {
-        for (Behaviour* b : BehavioursOf(o)) {
+    Lent<GameObject*> changed(_objectLists);
+    FlipActiveFlags(go, false, *changed);
+    for (GameObject* o : *changed) {
+        Lent<Behaviour*> behaviours(_behaviourLists);
+        BehavioursOf(o, *behaviours);
+        for (Behaviour* b : *behaviours) {
             if (b->_onEnableDone) DisableBehaviour(b);
             StopRoutinesOf(b);
         }
@@ -240,7 +244,8 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
 }
 
 void World::DestroyObjectTree(GameObject* go) {
-    std::vector<GameObject*> subtree;
+    Lent<GameObject*> lent(_objectLists);
+    std::vector<GameObject*>& subtree = *lent;
     CollectSubtree(go, subtree);
     for (GameObject* o : subtree) o->_destroyRequested = true;
     // Disable calls for the whole tree first, then destroy calls, as an unloading scene does.

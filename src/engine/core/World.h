@@ -2,6 +2,7 @@
 // The engine's object world and frame loop. One World per process; the main loop calls Frame once
 // per rendered frame. Everything here runs on the main thread.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,11 +95,37 @@ private:
         double due;
     };
 
+    // Lists lent out for the length of one call, one per nesting depth (activation calls activate
+    // more): once the deepest nesting has been seen, activating and destroying allocate nothing.
+    template <typename T>
+    struct LentLists {
+        std::deque<std::vector<T>> lists;  // a deque: lists lent further out never move
+        std::size_t used = 0;
+    };
+    template <typename T>
+    class Lent {
+    public:
+        explicit Lent(LentLists<T>& from) : _from(from) {
+            if (_from.used == _from.lists.size()) _from.lists.emplace_back();
+            _list = &_from.lists[_from.used++];
+            _list->clear();
+        }
+        ~Lent() { --_from.used; }
+        Lent(const Lent&) = delete;
+        Lent& operator=(const Lent&) = delete;
+        std::vector<T>& operator*() const { return *_list; }
+        std::vector<T>* operator->() const { return _list; }
+
+    private:
+        LentLists<T>& _from;
+        std::vector<T>* _list;
+    };
+
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
     bool ShouldBeActive(const GameObject* go) const;
     void ResetDefaultScene();
-    std::vector<GameObject*> FlipActiveFlags(GameObject* go, bool active);
-    static std::vector<Behaviour*> BehavioursOf(const GameObject* o);
+    void FlipActiveFlags(GameObject* go, bool active, std::vector<GameObject*>& changed);
+    static void BehavioursOf(const GameObject* o, std::vector<Behaviour*>& out);
     void Activate(GameObject* go);
     void Deactivate(GameObject* go);
     void EnableBehaviour(Behaviour* b);
@@ -136,6 +163,8 @@ private:
     std::uint64_t _nextRoutineId = 1;
     std::uint64_t _invokeOrder = 0;
     bool _behavioursDirty = false;
+    LentLists<GameObject*> _objectLists;
+    LentLists<Behaviour*> _behaviourLists;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,7 +23,7 @@ constexpr float kMinSize = 0.001f;
 float SafeLength(float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinSize) : 1.0f; }
 
 // World box of local points under a matrix.
-ColliderBounds BoundsOfPoints(const mat4& m, const std::vector<vec3>& points) {
+ColliderBounds BoundsOfPoints(const mat4& m, std::span<const vec3> points) {
     if (points.empty()) return ColliderBounds(vec3(m[3]), vec3(0.0f));
     vec3 lo(INFINITY), hi(-INFINITY);
     for (const vec3& p : points) {
@@ -32,11 +34,13 @@ ColliderBounds BoundsOfPoints(const mat4& m, const std::vector<vec3>& points) {
     return ColliderBounds((lo + hi) * 0.5f, hi - lo);
 }
 
-std::vector<vec3> BoxCorners(vec3 center, vec3 size) {
-    std::vector<vec3> out;
+// On the stack: bounds are asked for every frame (the autopilot, triggers), and a list per call
+// was four allocations.
+std::array<vec3, 8> BoxCorners(vec3 center, vec3 size) {
+    std::array<vec3, 8> out;
     const vec3 h = size * 0.5f;
     for (int i = 0; i < 8; ++i)
-        out.push_back(center + vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+        out[static_cast<std::size_t>(i)] = center + vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
     return out;
 }
 

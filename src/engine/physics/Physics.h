@@ -52,10 +52,15 @@ public:
     // Every enabled collider (solid or trigger) on a layer in layerMask that touches the sphere, each
     // once, in the order the colliders entered the world.
     static std::vector<Collider*> OverlapSphere(vec3 position, float radius, int layerMask = DefaultRaycastLayers);
+    // The same into the caller's list (cleared first): a query made every frame into a kept list
+    // allocates nothing once the list has grown.
+    static void OverlapSphere(vec3 position, float radius, std::vector<Collider*>& results, int layerMask = DefaultRaycastLayers);
     // Every collider on a layer in layerMask crossed by the ray within maxDistance, nearest first.
     // A ray starting inside a collider does not hit that collider.
     static std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance = 1e5f,
                                               int layerMask = DefaultRaycastLayers);
+    static void RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& results, float maxDistance = 1e5f,
+                           int layerMask = DefaultRaycastLayers);
     // The nearest of RaycastAll, if any.
     static bool Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance = 1e5f,
                         int layerMask = DefaultRaycastLayers);

@@ -20,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RoundBoxAlgorithm.h"
 
 namespace engine::physics_detail {
 
@@ -70,6 +71,12 @@ struct ColliderEntry {
     int layer = 0;
     float friction = 0.6f, bounciness = 0.0f;
     std::size_t index = 0;  // in the world's list
+    // A solid standalone collider is a kinematic body: moved through its transform (a level brought
+    // to the player), it gets the velocity of that move for the step, so what stands on it is
+    // carried and launched as by a real moving surface instead of being pushed out of it.
+    btTransform stepPose = btTransform::getIdentity();  // where it stood at the last step
+    bool movedSinceStep = false;
+    bool hasVelocity = false;
 };
 
 struct BodyEntry {
@@ -129,6 +136,7 @@ public:
         dispatcher = &parts->dispatcher;
         broadphase = &parts->broadphase;
         world->getPairCache()->setOverlapFilterCallback(&filter);
+        RoundBoxAlgorithm::Register(*dispatcher);
         world->setGravity(btVector3(0, 0, 0));  // each body gets its own gravity every step
         world->setForceUpdateAllAabbs(false);   // moved static colliders are updated one by one
         world->getSolverInfo().m_numIterations = 10;
@@ -179,6 +187,8 @@ public:
         if (e->body) Detach(e);
         if (e->inWorld) world->removeCollisionObject(e->object.get());
         e->inWorld = false;
+        if (e->movedSinceStep) movedSolids.erase(std::remove(movedSolids.begin(), movedSolids.end(), e), movedSolids.end());
+        if (e->hasVelocity) movingSolids.erase(std::remove(movingSolids.begin(), movingSolids.end(), e), movingSolids.end());
         if (auto it = records.find(e->transform); it != records.end()) {
             auto& list = it->second.colliders;
             list.erase(std::remove(list.begin(), list.end(), e), list.end());
@@ -477,10 +487,15 @@ public:
             c->WarnOnce("has no usable shape (a convex mesh needs points that span a volume); it is left out of physics");
             return;
         }
-        if (!e.object) e.object = std::make_unique<btCollisionObject>();
+        // Triggers stay plain objects; solids are kinematic bodies, so that a move can give them a velocity.
+        const bool wantBody = !e.trigger;
+        if (!e.object || (btRigidBody::upcast(e.object.get()) != nullptr) != wantBody) {
+            if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
+            else e.object = std::make_unique<btCollisionObject>();
+        }
         btCollisionObject* o = e.object.get();
         o->setCollisionShape(e.shape.get());
-        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        int flags = wantBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o->setCollisionFlags(flags);
         o->setUserIndex(kKindCollider);
@@ -491,6 +506,8 @@ public:
         o->setFriction(SafeMaterial(c->friction));
         o->setRestitution(SafeMaterial(c->bounciness));
         o->setWorldTransform(ColliderPose(e));
+        e.stepPose = o->getWorldTransform();
+        SetSolidVelocity(e, btVector3(0, 0, 0), btVector3(0, 0, 0));
         // Not active: the world does not refresh its box every step; moves do it one by one.
         o->forceActivationState(ISLAND_SLEEPING);
         world->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
@@ -523,6 +540,43 @@ public:
         }
         e.object->setWorldTransform(ColliderPose(e));
         world->updateSingleAabb(e.object.get());
+        if (!e.trigger && !e.movedSinceStep) {
+            e.movedSinceStep = true;
+            movedSolids.push_back(&e);
+        }
+    }
+
+    void SetSolidVelocity(ColliderEntry& e, const btVector3& linear, const btVector3& angular) {
+        btRigidBody* body = btRigidBody::upcast(e.object.get());
+        if (body) {
+            body->setLinearVelocity(linear);
+            body->setAngularVelocity(angular);
+        }
+        const bool moving = body && (!linear.isZero() || !angular.isZero());
+        if (moving && !e.hasVelocity) movingSolids.push_back(&e);
+        else if (!moving && e.hasVelocity) movingSolids.erase(std::remove(movingSolids.begin(), movingSolids.end(), &e), movingSolids.end());
+        e.hasVelocity = moving;
+    }
+
+    // Velocities of the solids moved since the last step: the move over one step's length. A jump
+    // of more than kTeleport in one step is a placement (a pooled piece handed out), not a motion.
+    void UpdateSolidVelocities(float step) {
+        static constexpr float kTeleport = 5.0f;
+        for (std::size_t i = movingSolids.size(); i-- > 0;) {
+            ColliderEntry* e = movingSolids[i];
+            if (!e->movedSinceStep) SetSolidVelocity(*e, btVector3(0, 0, 0), btVector3(0, 0, 0));
+        }
+        for (ColliderEntry* e : movedSolids) {
+            e->movedSinceStep = false;
+            if (!e->inWorld) continue;
+            const btTransform& now = e->object->getWorldTransform();
+            btVector3 linear, angular;
+            btTransformUtil::calculateVelocity(e->stepPose, now, step, linear, angular);
+            if ((now.getOrigin() - e->stepPose.getOrigin()).length2() > kTeleport * kTeleport) linear = angular = btVector3(0, 0, 0);
+            SetSolidVelocity(*e, linear, angular);
+            e->stepPose = now;
+        }
+        movedSolids.clear();
     }
 
     void RebuildBody(BodyEntry& b) {
@@ -617,6 +671,7 @@ public:
     void Step() {
         Sync(true);
         const float kStep = StepLength();
+        UpdateSolidVelocities(kStep);
         const btVector3 g = Bt(gravity);
         for (auto& owned : bodies) {
             BodyEntry& b = *owned;
@@ -708,11 +763,11 @@ public:
 
     static std::uint64_t SeqOf(const Collider* c) { return c->_entry ? c->_entry->seq : ~0ull; }
 
-    std::vector<Collider*> OverlapSphere(vec3 centre, float radius, int mask) {
-        std::vector<Collider*> out;
+    void OverlapSphere(vec3 centre, float radius, int mask, std::vector<Collider*>& out) {
+        out.clear();
         if (!math::IsFinite(centre) || !std::isfinite(radius) || radius < 0.0f) {
             Log::Warning("Physics.OverlapSphere: refused a sphere with a bad centre or radius");
-            return out;
+            return;
         }
         Sync(false);
         btSphereShape sphere(std::max(radius, 1e-4f));
@@ -748,17 +803,16 @@ public:
         cb.out = &out;
         world->contactTest(&probe, cb);
         std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return SeqOf(a) < SeqOf(b); });
-        return out;
     }
 
-    std::vector<RaycastHit> RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask) {
-        std::vector<RaycastHit> out;
+    void RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask, std::vector<RaycastHit>& out) {
+        out.clear();
         const float len = glm::length(direction);
         if (!math::IsFinite(origin) || !math::IsFinite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
             Log::Warning("Physics.RaycastAll: refused a ray with a bad origin, direction or length");
-            return out;
+            return;
         }
-        if (maxDistance <= 0.0f) return out;
+        if (maxDistance <= 0.0f) return;
         maxDistance = std::min(maxDistance, 1e5f);
         Sync(false);
         const vec3 dir = direction / len;
@@ -806,7 +860,6 @@ public:
             if (a.distance != b.distance) return a.distance < b.distance;
             return SeqOf(a.collider) < SeqOf(b.collider);
         });
-        return out;
     }
 
     // ---------------------------------------------------------------- helpers
@@ -853,6 +906,8 @@ public:
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::unordered_map<Transform*, TrackRecord> records;  // looked up, never iterated
     std::vector<Transform*> changed;
+    std::vector<ColliderEntry*> movedSolids;   // solids re-placed since the last step
+    std::vector<ColliderEntry*> movingSolids;  // solids with a velocity for the coming step
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
     long steps = 0;
@@ -942,15 +997,29 @@ void Physics::SetGravity(vec3 value) {
 }
 
 std::vector<Collider*> Physics::OverlapSphere(vec3 position, float radius, int layerMask) {
-    return PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask);
+    std::vector<Collider*> out;
+    OverlapSphere(position, radius, out, layerMask);
+    return out;
+}
+
+void Physics::OverlapSphere(vec3 position, float radius, std::vector<Collider*>& results, int layerMask) {
+    PhysicsWorld::Get().impl().OverlapSphere(position, radius, layerMask, results);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int layerMask) {
-    return PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask);
+    std::vector<RaycastHit> out;
+    RaycastAll(origin, direction, out, maxDistance, layerMask);
+    return out;
+}
+
+void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& results, float maxDistance, int layerMask) {
+    PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask, results);
 }
 
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-    auto hits = RaycastAll(origin, direction, maxDistance, layerMask);
+    // Queries run on the main thread and call nothing back: one buffer serves them all.
+    static std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, hits, maxDistance, layerMask);
     if (hits.empty()) return false;
     hit = hits.front();
     return true;

@@ -69,6 +69,16 @@ bool IsRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+bool CanCreate(const std::string& path) {
+    if (std::filesystem::is_directory(path)) return false;
+    const bool existed = Exists(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    if (!existed) std::remove(path.c_str());
+    return true;
+}
+
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

@@ -13,6 +13,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
+// Whether a file can be created (or appended to) at path; leaves no new file behind.
+bool CanCreate(const std::string& path);
 bool CreateDirectories(const std::string& path);
 // The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data.
 std::string DefaultDataFolder();

@@ -4,22 +4,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/Input.h"
 
 namespace engine {
 
 InputRecording InputRecording::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(path + ": cannot open the input recording");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json doc;
+    auto text = fs::ReadFile(path);
+    if (!text) throw ContentError(path + ": cannot open the input recording");
+    const json doc = ParseContentJson(*text, path);
     try {
-        doc = json::parse(buffer.str());
-    } catch (const json::parse_error& e) {
-        throw ContentError(path + ": not valid JSON: " + e.what());
+        return Parse(doc, path);
+    } catch (const json::exception& e) {
+        throw ContentError(path + ": " + e.what());
     }
-    return Parse(doc, path);
 }
 
 InputRecording InputRecording::Parse(const json& doc, const std::string& name) {
@@ -34,7 +32,7 @@ InputRecording InputRecording::Parse(const json& doc, const std::string& name) {
         r.width = s[0].get<int>();
         r.height = s[1].get<int>();
     }
-    if (!doc.contains("events") || !doc["events"].is_array()) fail("field \"events\"", "a list", doc.value("events", json()));
+    if (!doc.contains("events") || !doc["events"].is_array()) fail("field \"events\"", "a list", JsonMember(doc, "events"));
     const json& events = doc["events"];
     for (std::size_t i = 0; i < events.size(); ++i) {
         const json& e = events[i];

@@ -16,7 +16,7 @@ void Append(json line) {
     line["frame"] = Time::frameCount;
     const std::string path = Analytics::filePath();
     std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << line.dump() << '\n';
+    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
         static bool warned = false;

@@ -4,6 +4,8 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/prefs/SettingsStore.h"
@@ -18,16 +20,16 @@ Localization& Localization::Get() {
 namespace {
 
 bool ReadJsonFile(const std::string& root, const std::string& path, json& out, std::vector<std::string>& errors) {
-    std::ifstream in(root + "/" + path, std::ios::binary);
-    if (!in) {
+    auto text = fs::ReadFile(root + "/" + path);
+    if (!text) {
         errors.push_back("content/" + path + ": cannot read the file");
         return false;
     }
     try {
-        out = json::parse(in);
+        out = ParseContentJson(*text, "content/" + path);
         return true;
-    } catch (const json::parse_error& e) {
-        errors.push_back("content/" + path + ": not valid JSON (" + e.what() + ")");
+    } catch (const ContentError& e) {
+        errors.push_back(e.what());
         return false;
     }
 }
@@ -45,7 +47,12 @@ Localization::Loaded Localization::Read(const std::string& root) {
         result.errors.push_back("content/" + indexPath + ": field \"locales\": expected a list of locale codes");
         return result;
     }
-    result.defaultCode = index.value("default", std::string());
+    const json& defaultCode = JsonMember(index, "default");
+    if (!defaultCode.is_null() && !defaultCode.is_string()) {
+        result.errors.push_back("content/" + indexPath + ": field \"default\": expected a locale code, got " + DescribeJson(defaultCode));
+        return result;
+    }
+    result.defaultCode = defaultCode.is_string() ? defaultCode.get<std::string>() : std::string();
     for (std::size_t i = 0; i < index["locales"].size(); ++i) {
         const json& codeJson = index["locales"][i];
         if (!codeJson.is_string()) {
@@ -80,7 +87,7 @@ Localization::Loaded Localization::Read(const std::string& root) {
 void Localization::Initialize() {
     if (_pending.valid()) return;
     const std::string root = Assets::contentRoot();
-    _pending = std::async(std::launch::async, [root] { return Read(root); });
+    _pending = RunBeside([root] { return Read(root); });
 }
 
 void Localization::CompleteInitialization() {

@@ -46,7 +46,8 @@ vec4 ReadBorder(const json& j, const std::string& file) {
 std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<Sprite> { throw ContentError("content/" + file + ": " + what); };
     if (!j.is_object()) return fail("expected an object with \"shape\"");
-    const std::string shape = j.value("shape", "");
+    if (j.contains("shape") && !j["shape"].is_string()) return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got " + DescribeJson(j["shape"]));
+    const std::string shape = j.contains("shape") ? j["shape"].get<std::string>() : std::string();
     int w = 64, h = 64;
     if (j.contains("size")) {
         const json& s = j["size"];

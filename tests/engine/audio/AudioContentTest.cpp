@@ -1,6 +1,8 @@
 // The shipped content, the content formats and their errors, and the decoders.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +32,7 @@ const AudioLibrary& Shipped() {
 
 std::vector<float> Mono(const AudioClip& c) {
     std::vector<float> m(c.frames());
-    for (std::size_t i = 0; i < c.frames(); ++i) m[i] = c.data()[i * static_cast<std::size_t>(c.channels())];
+    for (std::size_t i = 0; i < c.frames(); ++i) m[i] = c.sample(i * static_cast<std::size_t>(c.channels()));
     return m;
 }
 
@@ -105,7 +107,7 @@ TEST(AudioContent, ThemesLoopWithoutGapOrClickAtTheSeam) {
         std::sort(slopes.begin(), slopes.end());
         const float ordinary = slopes[slopes.size() * 999 / 1000];
         EXPECT_LE(std::abs(mix[seam] - mix[seam - 1]), ordinary) << name << ": the step across the seam is an ordinary step";
-        EXPECT_LE(std::abs(theme.data()[0] - theme.data()[2 * (seam - 1)]), ordinary) << name;
+        EXPECT_LE(std::abs(theme.sample(0) - theme.sample(2 * (seam - 1))), ordinary) << name;
         // No gap: the 50 ms on either side of the seam are as loud as the music usually is.
         auto rms = [&](std::size_t from) {
             return std::sqrt(Energy(std::vector<float>(mix.begin() + static_cast<std::ptrdiff_t>(from), mix.begin() + static_cast<std::ptrdiff_t>(from + 2400))) / 2400);
@@ -188,7 +190,7 @@ TEST(AudioLibrary, BadContentIsOneErrorNamingFileAndField) {
          "field 'layers[0].envelope.sustain': expected a number from 0 to 1"},
         {"assets/sounds/a.json", R"({"type": "synth", "layers": []})", "a.json: field 'name': missing"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "sampler"})", "a.json: field 'type': expected one of synth, music, file"},
-        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: [json.exception.parse_error"},
+        {"assets/sounds/a.json", R"({"name": "A", "type": "synth", "layers": [)", "a.json: not valid JSON: [json.exception.parse_error"},
         {"assets/sounds/a.json", R"({"name": "A", "type": "file", "file": "missing.ogg"})", "missing.ogg: cannot be read"},
         {"assets/sounds/b.json", R"({"name": "Blip", "type": "synth", "layers": [{"freq": 100}]})", "field 'name': 'Blip' is already used by"},
         {"assets/music/m.json",
@@ -231,9 +233,9 @@ TEST(AudioLibrary, FailedLoadKeepsWhatWasLoaded) {
 TEST(AudioDecoders, WavInEveryWrittenFormatRoundTrips) {
     const AudioClip tone = Sine(1000.0f, 0.1f, 0.5f);
     std::vector<float> stereo;
-    for (std::size_t i = 0; i < tone.frames(); ++i) stereo.insert(stereo.end(), {tone.data()[i], -tone.data()[i]});
+    for (std::size_t i = 0; i < tone.frames(); ++i) stereo.insert(stereo.end(), {tone.sample(i), -tone.sample(i)});
     for (WavFormat format : {WavFormat::Int16, WavFormat::Float32}) {
-        const fs::path path = fs::temp_directory_path() / "pd_audio_roundtrip.wav";
+        const fs::path path = fs::temp_directory_path() / ("pd_audio_roundtrip_" + std::to_string(::getpid()) + ".wav");
         WavWriter w;
         ASSERT_TRUE(w.Open(path.string(), format, 2, kAudioSampleRate));
         w.Write(stereo.data(), tone.frames());
@@ -244,8 +246,8 @@ TEST(AudioDecoders, WavInEveryWrittenFormatRoundTrips) {
         ASSERT_EQ(back.frames(), tone.frames());
         ASSERT_EQ(back.channels(), 2);
         for (std::size_t i = 0; i < back.frames(); i += 97) {
-            EXPECT_NEAR(back.data()[2 * i], stereo[2 * i], 1e-4f);
-            EXPECT_NEAR(back.data()[2 * i + 1], stereo[2 * i + 1], 1e-4f);
+            EXPECT_NEAR(back.sample(2 * i), stereo[2 * i], 1e-4f);
+            EXPECT_NEAR(back.sample(2 * i + 1), stereo[2 * i + 1], 1e-4f);
         }
         fs::remove(path);
     }
@@ -257,7 +259,7 @@ TEST(AudioDecoders, OggVorbisAt44k1IsResampledTo48k) {
     const AudioClip clip = DecodeOggVorbis(bytes, "tone", "tone_440hz_44k1.ogg");
     EXPECT_EQ(clip.channels(), 1);
     EXPECT_NEAR(clip.length(), 0.25f, 0.01f);
-    std::vector<float> mono(clip.data(), clip.data() + clip.frames());
+    const std::vector<float> mono = clip.samples();
     EXPECT_GT(BandPower(mono, 430, 450), 1000 * BandPower(mono, 600, 5000)) << "still 440 Hz after resampling";
 }
 

@@ -1,6 +1,10 @@
 // Devices chosen from the command line, and the capture file.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +23,7 @@ TEST(AudioDevice, ChoiceFollowsTheCommandLine) {
     std::vector<std::string> lines;
     auto log = [&](int, const std::string& text) { lines.push_back(text); };
     EXPECT_STREQ(CreateAudioDevice({true, ""}, mixer, log)->name(), "null");
-    const fs::path path = fs::temp_directory_path() / "pd_audio_choice.wav";
+    const fs::path path = fs::temp_directory_path() / ("pd_audio_choice_" + std::to_string(::getpid()) + ".wav");
     EXPECT_STREQ(CreateAudioDevice({true, path.string()}, mixer, log)->name(), "capture");
     fs::remove(path);
     EXPECT_TRUE(lines.empty());
@@ -50,7 +54,7 @@ TEST(AudioDevice, NullDeviceKeepsTimeSoSoundsFinish) {
 }
 
 TEST(AudioDevice, CaptureWritesTheMasterMixAsWav) {
-    const fs::path path = fs::temp_directory_path() / "pd_audio_capture.wav";
+    const fs::path path = fs::temp_directory_path() / ("pd_audio_capture_" + std::to_string(::getpid()) + ".wav");
     AudioMixer mixer(AudioMixerDefinition::Default(), [](int, const std::string&) {});
     const AudioClip clip = Sine(440.0f, 1.0f, 0.5f);
     {
@@ -65,7 +69,7 @@ TEST(AudioDevice, CaptureWritesTheMasterMixAsWav) {
     const AudioClip back = DecodeWav(bytes, "capture", path.string());
     EXPECT_EQ(back.frames(), 24000u);
     EXPECT_EQ(back.channels(), 2);
-    EXPECT_NEAR(back.data()[2 * 100], clip.data()[100], 1e-3f);
+    EXPECT_NEAR(back.sample(2 * 100), clip.sample(100), 1e-3f);
     fs::remove(path);
 }
 

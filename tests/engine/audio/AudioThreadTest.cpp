@@ -1,6 +1,10 @@
 // The audio thread's side: no allocation while mixing, and safe against the main thread.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -101,7 +105,7 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
 }
 
 TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
-    const auto path = std::filesystem::temp_directory_path() / "pd_audio_system.wav";
+    const auto path = std::filesystem::temp_directory_path() / ("pd_audio_system_" + std::to_string(::getpid()) + ".wav");
     {
         AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
         EXPECT_STREQ(audio.device().name(), "capture");

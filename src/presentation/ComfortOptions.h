@@ -1,0 +1,24 @@
+#pragma once
+// The comfort options beside the game's own: the steering slider on the left hand's side, reduced
+// camera shake and flashes, larger text. Read from the settings store; the HUD and the camera rig
+// follow `changed` so that a change in the options applies at once.
+#include "engine/core/Event.h"
+
+namespace game {
+
+class ComfortOptions {
+public:
+    static bool SliderOnLeft();
+    static bool ReducedShake();
+    static bool LargerText();
+    // Scale of camera shakes and flashes: 1, or less with reduced shake.
+    static float ShakeScale();
+    // Scale of text: 1, or more with larger text.
+    static float TextScale();
+
+    // Tells the listeners to read the options again.
+    static void Apply();
+    static inline engine::Event<> changed;
+};
+
+}  // namespace game
