@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "character/CharacterHealth.h"
 #include "engine/camrig/VirtualCamera.h"
@@ -84,7 +85,9 @@ TEST_F(GoalScenario, WinningCountsTheLevelOnlyWhenTheKeyExistsAndTheWinPanelName
         int before;
         const char* line;
     };
-    const Case cases[] = {{true, 4, "Level 5 Complete!"}, {false, 0, "Level 1 Complete!"}};
+    const Case cases[] = {{true, 4, "Level 5 Complete!"},
+                          {false, 0, "Level 1 Complete!"},
+                          {true, std::numeric_limits<int>::max(), "Level 2147483647 Complete!"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? "key stored" : "key missing");
         if (c.stored) SettingsStore::SetInt("LevelsCompleted", c.before);
@@ -110,7 +113,8 @@ TEST_F(GoalScenario, WinningCountsTheLevelOnlyWhenTheKeyExistsAndTheWinPanelName
         EXPECT_EQ(panel->_levelText->text, c.line);
         EXPECT_EQ(SettingsStore::HasKey("LevelsCompleted"), c.stored);
         if (c.stored) {
-            EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), c.before + 1);
+            EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), c.before == std::numeric_limits<int>::max() ? c.before : c.before + 1)
+                << "counted, and never wrapped";
             ASSERT_EQ(FinishedReports(), reportsBefore + 1);
             EXPECT_EQ(Reports().back()["success"], true);
             EXPECT_EQ(Reports().back()["value"], 3) << "the coins gained in this level";
