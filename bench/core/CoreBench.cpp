@@ -1,4 +1,5 @@
-// Engine core costs: the frame overhead of many behaviours, copying a template, loading a big scene.
+// Engine core costs: the frame overhead of many behaviours, copying a template, loading a big scene,
+// destroying many objects.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 
@@ -96,5 +98,30 @@ void BM_Load2000ObjectScene(benchmark::State& state) {
 BENCHMARK(BM_Load2000ObjectScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Destroying N objects that each carry a behaviour and a renderer, one Destroy call each, as a
+// level of 100,000 pieces does when it ends: the time per object must not grow with N.
+void BM_DestroyObjectsOneByOne(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh();
+        std::vector<GameObject*> objects;
+        objects.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            GameObject* go = GameObject::Create("piece");
+            go->AddComponent<Ticker>();
+            go->AddComponent<MeshRenderer>();
+            objects.push_back(go);
+        }
+        World::Get().Frame(1.0 / 60.0);
+        state.ResumeTiming();
+        for (GameObject* go : objects) Destroy(go);
+        World::Get().Frame(1.0 / 60.0);
+    }
+    state.SetComplexityN(n);
+    Fresh();
+}
+BENCHMARK(BM_DestroyObjectsOneByOne)->Arg(10000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -87,8 +87,8 @@ void Goal::ShowWinScreen() {
     const Game* game = Game::instance.Get();
     Analytics::GameFinished(true, Game::CoinsCollected - (game ? game->_levelCoins : Game::CoinsCollected));
 #endif
-    // A count at the largest int (a damaged or hand-edited store) stays there instead of wrapping.
-    SettingsStore::SetInt(ProgressKeys::LevelsCompleted, n < std::numeric_limits<int>::max() ? n + 1 : n);
+    // The stored count comes from a file a player can edit: it saturates instead of overflowing.
+    if (n < std::numeric_limits<int>::max()) SettingsStore::SetInt(ProgressKeys::LevelsCompleted, n + 1);
 }
 
 }  // namespace game

@@ -17,10 +17,8 @@ REGISTER_BEHAVIOUR(LandingTutorialTextSpawn);
 namespace {
 
 bool TrickFlightEnded(const CharacterMaster* player) {
-    if (!player) return false;
-    for (const auto& c : player->gameObject()->components())
-        if (const auto* flight = dynamic_cast<const TrickFlight*>(c.get())) return flight->HasTrickFlightEnded();
-    return false;
+    const auto* flight = player ? dynamic_cast<const TrickFlight*>(player->Trick()) : nullptr;
+    return flight && flight->HasTrickFlightEnded();
 }
 
 }  // namespace

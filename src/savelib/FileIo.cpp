@@ -1,5 +1,6 @@
 #include "savelib/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,11 @@
 namespace savelib {
 namespace fs = std::filesystem;
 namespace {
+
+FileIo::WriteObserver gObserver = nullptr;
+
+// Chunks small enough that a save file of a few entries is still written in several steps.
+constexpr std::size_t kChunk = 4096;
 
 bool SetError(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -47,6 +53,8 @@ bool FileIo::Exists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+void FileIo::SetWriteObserver(WriteObserver observer) { gObserver = observer; }
+
 fs::path FileIo::PendingPath(const fs::path& path) {
     fs::path p = path;
     p += ".writing";
@@ -77,7 +85,15 @@ bool FileIo::WriteAtomic(const fs::path& path, std::span<const std::uint8_t> byt
     std::FILE* f = std::fopen(pending.string().c_str(), "wb");
     if (f == nullptr) return SetError(error, Describe("cannot create", pending, errno));
     // An empty span may carry a null pointer, which fwrite must never receive.
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += kChunk) {
+        const std::size_t n = std::min(kChunk, bytes.size() - at);
+        ok = std::fwrite(bytes.data() + at, 1, n, f) == n;
+        if (ok && gObserver != nullptr) {
+            std::fflush(f);
+            gObserver(pending, at + n, bytes.size());
+        }
+    }
     ok = std::fflush(f) == 0 && ok;
     ok = SyncFile(f) && ok;
     ok = std::fclose(f) == 0 && ok;

@@ -24,6 +24,12 @@ public:
     static bool Replace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error);
     // The sibling temporary file that WriteAtomic writes before the rename.
     static std::filesystem::path PendingPath(const std::filesystem::path& path);
+
+    // Fault injection for crash tests: called from the writing thread after each chunk of a
+    // pending file has been written, with the pending path and the bytes written so far. Unset
+    // in programs; a test process sets it once, before any write.
+    using WriteObserver = void (*)(const std::filesystem::path& pending, std::size_t written, std::size_t total);
+    static void SetWriteObserver(WriteObserver observer);
 };
 
 }  // namespace savelib

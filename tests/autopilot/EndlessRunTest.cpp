@@ -52,6 +52,12 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
     std::string figures;
     for (std::size_t bytes : resident) figures += " " + std::to_string(bytes >> 20);
     std::printf("resident memory at the end of each minute (MiB):%s\n", figures.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back in its quarantine (256 MiB) to catch late uses, so
+    // resident memory grows with every free until that fills: here it measures the sanitizer, not
+    // the game. The release run holds the game to the bound.
+    return;
+#endif
     EXPECT_LE(resident.back(), resident.front() + (4u << 20)) << "resident memory after 1 and 10 minutes: " << resident.front() << ", "
                                                                << resident.back();
 }

@@ -186,14 +186,16 @@ TEST_F(PowerupScenario, ASecondPowerUpEndsTheFirstBeforeItTakesEffect) {
 }
 
 TEST_F(PowerupScenario, AZeroDurationEndsInTheFrameAfterItStarts) {
-    auto* shield = Collect<game::InvinciblePowerUp>("Invincibility", 0.0f);
+    // A zero duration may end the power-up in the very frame it starts, destroying it: it is read
+    // through a reference that knows when it is gone.
+    Ref<game::InvinciblePowerUp> shield = Collect<game::InvinciblePowerUp>("Invincibility", 0.0f);
     Ref<GameObject> shieldObject = shield->gameObject();
-    int frames = 0;
-    while (!shield->_isPowerUpStarted && frames < 60) {
+    bool started = false;
+    for (int frames = 0; shield && !started && frames < 60; ++frames) {
         Frames(1);
-        ++frames;
+        started = !shield || shield->_isPowerUpStarted;
     }
-    ASSERT_TRUE(shield->_isPowerUpStarted);
+    ASSERT_TRUE(started);
     Frames(1);
     EXPECT_FALSE(shieldObject);
     EXPECT_EQ(player->CurrentPowerUp(), nullptr);

@@ -146,6 +146,7 @@ TEST_F(SlowdownScenario, APromptStartedAfterItsZoneKeepsOnlyTheMovementPicture) 
 
 TEST_F(SlowdownScenario, TheLandingTextWaitsForTheEndOfATrickFlight) {
     auto* flight = player->gameObject()->AddComponent<FlightFlag>();
+    player->SetTrick(flight);  // stands in for the trick controller, which hands itself in the same way
     GameObject* text = GameObject::Create("LandingText");
     text->SetActive(false);
     GameObject* trigger = Spawn("LandingTrigger", Beside({0, 0, 0}));

@@ -24,9 +24,10 @@ vec2 SwipeStart() { return vec2(0.5f * float(Screen::width()), 0.4f * float(Scre
 
 }  // namespace
 
-Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings) {
+Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings), _tricks(settings.badTricks) {
     Trace::AddWriter(kTraceKey, [this](json& line) {
-        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing}};
+        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing},
+                           {"trickSegment", _tricks.lastSegment()}, {"trickActions", _tricks.actions()}};
     });
 }
 
@@ -43,7 +44,7 @@ void Autopilot::NoticeSceneChange(long frame) {
     _scene = scene;
     _finger.Reset();
     _menu.Forget();
-    _tapped = _playing = _overSaid = _dialogueSaid = false;
+    _tapped = _playing = _overSaid = false;
     _pausedFrames = 0;
     _nextTap = frame;
 }
@@ -52,7 +53,7 @@ void Autopilot::Step(long frame) {
     if (stepObserver) stepObserver(frame);
     NoticeSceneChange(frame);
     _hud.Refresh();
-    if (!_hud.hasSlider()) {
+    if (!_hud.hasSlider() && !_hud.DialogueTapPoint()) {
         // A menu: press what leads to the first level once it has come to rest on the screen.
         const auto tap = _menu.NextTap();
         if (tap && !_finger.busy() && frame >= _nextTap) {
@@ -88,7 +89,7 @@ void Autopilot::Step(long frame) {
                 _tapped = true;
                 _nextTap = frame + 20;
             }
-        } else if (waitingForStart) {
+        } else if (waitingForStart || (!_tapped && !_hud.hasSlider() && frame >= 10)) {
             _pausedFrames = 0;
             if (frame >= _nextTap) {
                 _finger.Tap(TapPoint());
@@ -101,7 +102,7 @@ void Autopilot::Step(long frame) {
                 _playing = true;
                 _startTime = Time::time;
             }
-            Play(s);
+            if (!_tricks.Step(frame, _finger)) Play(s);
         }
     }
     _finger.Feed();

@@ -62,6 +62,7 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _startQueued = false;
+    std::size_t _worldIndex = 0;  // place in the world's behaviour list, kept by the world
     bool _onEnableDone = false;  // OnEnable ran and OnDisable has not yet
     bool _wantsUpdate = true, _wantsLateUpdate = true, _wantsFixedUpdate = true;
     long _enabledFrame = 0;

@@ -165,6 +165,7 @@ void World::SetEnabled(Behaviour* b, bool value) {
 void World::OnAttached(Component* component) {
     auto* b = dynamic_cast<Behaviour*>(component);
     if (!b) return;
+    b->_worldIndex = _behaviours.size();
     _behaviours.push_back(b);
     GameObject* go = component->gameObject();
     if (go->_activeInHierarchy) {
@@ -236,8 +237,10 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         if (b->_awoken) b->OnDestroy();
         StopRoutinesOf(b);
         CancelInvoke(b, nullptr);
-        std::replace(_behaviours.begin(), _behaviours.end(), b, static_cast<Behaviour*>(nullptr));
-        std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
+        // By its own index: a search of the whole list per destroyed behaviour would make
+        // destroying many of them quadratic. Only a behaviour waiting for Start is in that list.
+        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) _behaviours[b->_worldIndex] = nullptr;
+        if (b->_startQueued) std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
     }
     if (!objectGoing) c->gameObject()->RemoveComponent(c);
@@ -275,6 +278,7 @@ void World::Compact() {
     }
     if (_behavioursDirty) {
         _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_worldIndex = i;
         _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), nullptr), _pendingStart.end());
         _behavioursDirty = false;
     }

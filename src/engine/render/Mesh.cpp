@@ -216,7 +216,9 @@ void Mesh::AddPart(const MeshPart& p) {
                    glm::scale(mat4(1.0f), p.scale);
     const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
     const float span = std::max(1e-6f, local.max.y - local.min.y);
-    vertices.reserve(vertices.size() + b.tris.size());
+    // Geometric growth: a reserve of the exact size per part would copy every earlier part again.
+    const std::size_t needed = vertices.size() + b.tris.size();
+    if (vertices.capacity() < needed) vertices.reserve(std::max(needed, vertices.capacity() * 2));
     for (std::size_t t = 0; t + 2 < b.tris.size(); t += 3) {
         vec3 a = b.tris[t], c = b.tris[t + 1], d = b.tris[t + 2];
         if (p.inverted != mirrored) std::swap(c, d);

@@ -71,8 +71,7 @@ void RenderSystem::UpdateVisibility() {
 }
 
 void RenderSystem::Notify(Renderer* r, bool visible) {
-    const auto& all = Renderer::all();
-    if (std::find(all.begin(), all.end(), r) == all.end()) return;  // gone during an earlier notification
+    if (!Renderer::IsLive(r)) return;  // gone during an earlier notification
     GameObject* go = r->gameObject();
     if (!go) return;
     _listeners.clear();

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -13,16 +14,30 @@ std::vector<Renderer*>& Registry() {
     static auto* all = new std::vector<Renderer*>();
     return *all;
 }
+std::unordered_set<const Renderer*>& Live() {
+    static auto* live = new std::unordered_set<const Renderer*>();
+    return *live;
+}
 }  // namespace
 
-Renderer::Renderer() { Registry().push_back(this); }
+Renderer::Renderer() {
+    _registryIndex = Registry().size();
+    Registry().push_back(this);
+    Live().insert(this);
+}
 
 Renderer::~Renderer() {
     auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    Renderer* last = r.back();
+    r[_registryIndex] = last;
+    last->_registryIndex = _registryIndex;
+    r.pop_back();
+    Live().erase(this);
 }
 
 const std::vector<Renderer*>& Renderer::all() { return Registry(); }
+
+bool Renderer::IsLive(const Renderer* r) { return Live().count(r) != 0; }
 
 void Renderer::Describe(Schema<Renderer>& s) {
     s.Field("enabled", &Renderer::enabled);

@@ -52,10 +52,15 @@ public:
     // Renderers that live in world space (particles, trails) have world bounds of their own.
     virtual bool worldSpaceBounds() const { return false; }
 
+    // Every live renderer. The order is creation order until renderers are destroyed: a destroyed
+    // one's place is taken by the last, so destroying any number of them stays linear.
     static const std::vector<Renderer*>& all();
+    // Whether `r` still names a live renderer (it may point at one destroyed since).
+    static bool IsLive(const Renderer* r);
 
 private:
     friend class RenderSystem;
+    std::size_t _registryIndex = 0;
     bool _visible = false;
     mutable Bounds _worldBounds;
     mutable std::uint64_t _boundsVersion = 0;
