@@ -47,7 +47,9 @@ std::unique_ptr<engine::PlatformBackend> ChooseBackend(const Options& o) {
             if (auto offscreen = CreateBackend("offscreen")) return offscreen;
         return std::make_unique<HeadlessBackend>();
     }
-    if (auto window = CreateBackend("sdl")) return window;
+    // The desktop's window, or the page's canvas in a browser build.
+    for (const char* windowed : {"sdl", "web"})
+        if (auto window = CreateBackend(windowed)) return window;
     Log::Warning("This build has no window; running headless.");
     return std::make_unique<HeadlessBackend>();
 }
