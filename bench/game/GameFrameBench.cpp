@@ -120,6 +120,6 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_AutopilotFrame, Endless, std::string("Endless"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_AutopilotFrame, Practice, std::string("Practice"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AutopilotFrame, Tutorial, std::string("Tutorial"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

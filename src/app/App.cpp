@@ -198,6 +198,7 @@ int RunApp(const Options& o) {
                 if (!o.replay.empty()) Log::Warning("--autopilot with --replay: the bot and the recording both move the pointer.");
                 BotSettings botSettings;
                 botSettings.crashAfterSeconds = o.autopilotCrashAfter;
+                botSettings.badTricks = o.autopilotBadTricks;
                 run->bot = makeBot(botSettings);
                 run->bot->Attach(loop);
             } else {

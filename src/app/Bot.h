@@ -13,6 +13,8 @@ namespace app {
 struct BotSettings {
     // Seconds of play after which the bot crashes on purpose; negative: never.
     float crashAfterSeconds = -1.0f;
+    // Plays the trick mini-games badly (wrong taps and swipes, none where there are none to get wrong).
+    bool badTricks = false;
 };
 
 class Bot {

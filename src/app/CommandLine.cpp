@@ -45,7 +45,7 @@ const char* Usage() {
     return "usage: powderdash [--headless] [--scene NAME|INDEX] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                  [--replay FILE] [--record FILE] [--trace FILE] [--screenshot FRAME:PATH]\n"
            "                  [--size WxH] [--safe-area X,Y,W,H] [--capture-audio PATH] [--autopilot]\n"
-           "                  [--autopilot-crash SECONDS] [--content DIR] [--uncapped]\n";
+           "                  [--autopilot-crash SECONDS] [--autopilot-bad-tricks] [--content DIR] [--uncapped]\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -65,6 +65,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--autopilot-bad-tricks") o.autopilot = o.autopilotBadTricks = true;
         else if (a == "--autopilot-crash") {
             // The autopilot rides, then crashes into the next hazard once that much play has passed.
             if (!value(v) || !ParseFloat(v, o.autopilotCrashAfter) || !std::isfinite(o.autopilotCrashAfter) || o.autopilotCrashAfter < 0)

@@ -30,6 +30,8 @@ struct Options {
     bool autopilot = false;
     // --autopilot-crash: seconds of play after which the autopilot crashes on purpose; negative: never.
     float autopilotCrashAfter = -1.0f;
+    // --autopilot-bad-tricks: the autopilot plays the trick mini-games badly.
+    bool autopilotBadTricks = false;
     bool help = false;
     // --uncapped: frames as fast as the machine draws them (benchmarks); otherwise 60 a second.
     bool uncapped = false;

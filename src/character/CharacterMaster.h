@@ -32,7 +32,7 @@ public:
     game::CharacterInput* CharacterInput() const;
     EntityAnimator* EntityAnim() const;
     // The trick controller on the same object: a controller hands itself in when it wakes
-    // (SetTrick), so the character needs no name of its class. No character has one yet.
+    // (SetTrick), so the character needs no name of its class.
     engine::Component* Trick() const { return _trick.Get(); }
     void SetTrick(engine::Component* trick) { _trick = trick; }
     CharacterHealth* Health() const;

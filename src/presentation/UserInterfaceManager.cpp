@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "run/Game.h"
 #include "run/ISlopeGenerator.h"
+#include "run/LevelGoal.h"
 #include "run/ProgressKeys.h"
 #include "run/SceneQuery.h"
 
@@ -83,6 +84,8 @@ void UserInterfaceManager::Update() {
         _shownCoins = Game::CoinsCollected;
         _countersShown = true;
     }
+    if (_goalSlider && _goalSlider->gameObject()->activeSelf() && game && game->goal)
+        if (const auto* goal = dynamic_cast<const LevelGoal*>(game->goal.Get())) _goalSlider->SetValue(goal->DistanceToPlayer());
     if (_gameOverScreen) _gameOverScreen->SetActive(Game::isGameOver);
     if (_winScreen) _winScreen->SetActive(Game::isWin);
     if (_pauseScreen) _pauseScreen->SetActive(game && game->isPaused());

@@ -105,8 +105,8 @@ auto Nothing = [](const fs::path&, const fs::path&, const fs::path&) {};
 
 const Row kRows[] = {
     {"NumberOutOfRangeInAScene",
-     [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "scenes/Practice.json", "0.86", "1e999"); },
-     "--scene Practice", 1, "content/scenes/Practice.json: not a readable number"},
+     [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "scenes/Tutorial.json", "0.86", "1e999"); },
+     "--scene Tutorial", 1, "content/scenes/Tutorial.json: not a readable number"},
     {"NumberOutOfRangeInALocale",
      [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "locales/de.json", "{", "{\"n\": 1e999, "); },
      "", 0, "log:content/locales/de.json: not a readable number"},
@@ -115,13 +115,13 @@ const Row kRows[] = {
      "--replay {work}/in.json", 1, "in.json: not a readable number"},
     {"NumberWhereASpriteShapeIsRead",
      [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "assets/sprites/RoundedButton.json", "\"roundedRect\"", "0"); },
-     "--scene Practice", 1, "content/assets/sprites/RoundedButton.json: field \"shape\""},
+     "--scene Tutorial", 1, "content/assets/sprites/RoundedButton.json: field \"shape\""},
     {"NumberWhereTheDefaultLocaleIsRead",
      [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "locales/index.json", "\"en\"", "5"); },
      "", 0, "log:content/locales/index.json: field \"default\""},
     {"NestingDeepInATemplate",
      [](const fs::path& c, const fs::path&, const fs::path&) { Patch(c / "templates/HUD.json", "{", "{\"deep\": " + Nested(100000) + ", "); },
-     "--scene Practice", 1, "content/templates/HUD.json: nested deeper than"},
+     "--scene Tutorial", 1, "content/templates/HUD.json: nested deeper than"},
     {"NestingDeepInAReplay",
      [](const fs::path&, const fs::path&, const fs::path& w) { WriteText(w / "in.json", "{\"events\": " + Nested(100000) + "}"); },
      "--replay {work}/in.json", 1, "in.json: nested deeper than"},
@@ -139,7 +139,7 @@ const Row kRows[] = {
      [](const fs::path&, const fs::path& d, const fs::path&) {
          WriteText(d / "settings.json", R"({"version": 1, "entries": {"LevelsCompleted": {"int": 2147483647}}})");
      },
-     "--scene Practice", 0, ""},
+     "--scene Tutorial", 0, ""},
     {"RecordingIntoAMissingFolder", Nothing, "--record {work}/missing/out.json", 1, "cannot write the recording file"},
     {"AudioCaptureIntoAMissingFolder", Nothing, "--capture-audio {work}/missing/mix.wav", 1, "cannot write the audio capture file"},
     {"SafeAreaOffTheScreen", Nothing, "--size 540x960 --safe-area 1000,2000,500,500", 0, "log:lies outside the 540 x 960 screen"},

@@ -51,11 +51,12 @@ inline void FreshProcessState() { app::ResetRunState(); }
 
 // Runs the scene headless with the autopilot for `frames` frames and returns the trace.
 inline std::vector<json> RunWithAutopilot(const RunFolder& folder, const std::string& scene, long frames, float crashAfter = -1.0f,
-                                          const std::string& record = "", unsigned long long seed = 1) {
+                                          const std::string& record = "", unsigned long long seed = 1, bool badTricks = false) {
     app::Options o;
     o.headless = true;
     o.autopilot = true;
     o.autopilotCrashAfter = crashAfter;
+    o.autopilotBadTricks = badTricks;
     o.contentDir = folder.content();
     // Every run starts from an empty data folder: the coin total is kept between runs.
     static int runs = 0;

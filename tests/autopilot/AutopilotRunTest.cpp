@@ -1,21 +1,23 @@
-// The autopilot on the practice slope, through the program's own loop: it starts the level with a
-// tap, steers by dragging the slider's handle, jumps with upward flicks, rides a course of the
-// shipped rocks, trees and coins without a hit, and crashes when told to.
+// The autopilot on the practice slope (the shipped tutorial without its lessons), through the
+// program's own loop: it starts the level with a tap, steers by dragging the slider's handle, jumps
+// with upward flicks, rides a course of the shipped rocks, trees and coins without a hit, and
+// crashes when told to.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "autopilot/AutopilotRun.h"
 #include "engine/platform/FileSystem.h"
+#include "support/PlainSlope.h"
 
 using namespace autopilottest;
 
 namespace {
 
-// The practice scene with a course under its moving level: rocks and trees that leave one gap in
+// A plain slope with a course under its moving level: rocks and trees that leave one gap in
 // changing places, rows of coins in between.
 json PracticeCourse(const RunFolder& folder, const std::string& name) {
-    json scene = folder.ReadScene("Practice");
+    json scene = testsupport::PlainSlope(folder.ReadScene("Tutorial"), name);
     scene["name"] = name;
     json* level = nullptr;
     for (json& o : scene["objects"])
@@ -36,6 +38,8 @@ json PracticeCourse(const RunFolder& folder, const std::string& name) {
 
 TEST(AutopilotPractice, TwoMinutesOfTapSteerAndJumpThroughTheRealInputPath) {
     RunFolder folder("practice");
+    folder.WriteScene(testsupport::PlainSlope(folder.ReadScene("Tutorial"), "Practice"));
+    folder.ListScenes({"Practice"});
     const std::string record = (folder.root / "bot.json").string();
     const auto trace = RunWithAutopilot(folder, "Practice", 7200, -1.0f, record);
     ASSERT_EQ(trace.size(), 7200u);
@@ -78,7 +82,7 @@ TEST(AutopilotPractice, TwoMinutesOfTapSteerAndJumpThroughTheRealInputPath) {
 TEST(AutopilotPractice, RidesACourseOfRocksTreesAndCoinsAndCrashesWhenTold) {
     RunFolder folder("course");
     folder.WriteScene(PracticeCourse(folder, "Course"));
-    folder.ListScenes({"Practice", "Course"});
+    folder.ListScenes({"Tutorial", "Course"});
 
     const auto ridden = RunWithAutopilot(folder, "Course", 3600);
     EXPECT_EQ(BadLogLines(ridden), std::vector<std::string>());
@@ -97,7 +101,7 @@ TEST(AutopilotPractice, RidesACourseOfRocksTreesAndCoinsAndCrashesWhenTold) {
 TEST(AutopilotPractice, SameSeedSameRun) {
     RunFolder folder("determinism");
     folder.WriteScene(PracticeCourse(folder, "Course"));
-    folder.ListScenes({"Practice", "Course"});
+    folder.ListScenes({"Tutorial", "Course"});
     const auto a = RunWithAutopilot(folder, "Course", 1500);
     const auto b = RunWithAutopilot(folder, "Course", 1500);
     ASSERT_EQ(a.size(), b.size());
@@ -126,7 +130,7 @@ TEST(AutopilotMenus, FromAnEmptyDataFolderThroughTheMainMenuIntoALevelAndPlaysIt
     std::vector<std::string> scenes;
     for (const json& line : trace)
         if (scenes.empty() || scenes.back() != line["scene"].get<std::string>()) scenes.push_back(line["scene"]);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Startup", "MainMenu", "Practice"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Startup", "MainMenu", "Tutorial"}));
     EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
     EXPECT_TRUE(trace.back()["levelStarted"]) << "the bot tapped the level's start";
     EXPECT_GT(trace.back()["distance"].get<float>(), 100.0f) << "and rode it";

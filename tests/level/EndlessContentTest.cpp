@@ -81,7 +81,10 @@ TEST_F(EndlessContentTest, ALongRunNeverTakesAPieceInPlayAndKeepsTheObjectCountF
     Load("Endless");
     Frames(1);
     Tap();
-    // Hazards break apart under a rider in trick mode, so the run goes on through every piece.
+    // Hazards break apart under a rider in trick mode, so the run goes on through every piece. The
+    // trick controller would take a rider in trick mode on the snow for a failed landing: it goes.
+    if (auto* trick = Game::instance->_player->Trick()) Destroy(trick);
+    Frames(1);
     Game::instance->_player->UpdateState(game::CharacterState::Trick);
     int startCount = 0, highest = 0;
     float highestRider = 0.0f;

@@ -1,5 +1,6 @@
-// The shipped practice scene, played headless through the program's own loop with a recorded
-// input: start, steer, jump, pause and resume, then a death. The frame trace must tell the story.
+// The practice slope (the shipped tutorial without its lessons), played headless through the
+// program's own loop with a recorded input: start, steer, jump, pause and resume, then a death.
+// The frame trace must tell the story.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "run/Game.h"
+#include "support/PlainSlope.h"
 
 using namespace engine;
 
@@ -55,9 +57,9 @@ TEST(PracticeScene, PlaysThroughStartSteeringJumpPauseAndDeath) {
     fs::copy(PD_CONTENT, dir / "content", fs::copy_options::recursive);
     std::ofstream(dir / "content/scenes.json") << R"({"scenes": ["Practice", "PracticeDeath"]})";
     {
-        std::ifstream in(dir / "content/scenes/Practice.json");
-        json scene = json::parse(in);
-        scene["name"] = "PracticeDeath";
+        std::ifstream in(dir / "content/scenes/Tutorial.json");
+        json scene = testsupport::PlainSlope(json::parse(in), "PracticeDeath");
+        std::ofstream(dir / "content/scenes/Practice.json") << testsupport::PlainSlope(scene, "Practice").dump(1);
         scene["objects"].push_back({{"name", "Probe"},
                                     {"components", json::array({{{"type", "PracticeHurtProbe"}, {"fields", {{"frame", 330}}}}})}});
         std::ofstream(dir / "content/scenes/PracticeDeath.json") << scene.dump(1);

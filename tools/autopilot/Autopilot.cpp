@@ -24,9 +24,10 @@ vec2 SwipeStart() { return vec2(0.5f * float(Screen::width()), 0.4f * float(Scre
 
 }  // namespace
 
-Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings) {
+Autopilot::Autopilot(AutopilotSettings settings) : _settings(settings), _tricks(settings.badTricks) {
     Trace::AddWriter(kTraceKey, [this](json& line) {
-        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing}};
+        line[kTraceKey] = {{"target", _plan.targetX}, {"steer", _plan.steer}, {"jump", _plan.jump}, {"blocked", _plan.blocked}, {"crashing", _crashing},
+                           {"trickSegment", _tricks.lastSegment()}, {"trickActions", _tricks.actions()}};
     });
 }
 
@@ -52,7 +53,7 @@ void Autopilot::Step(long frame) {
     if (stepObserver) stepObserver(frame);
     NoticeSceneChange(frame);
     _hud.Refresh();
-    if (!_hud.hasSlider()) {
+    if (!_hud.hasSlider() && !_hud.DialogueTapPoint()) {
         // A menu: press what leads to the first level once it has come to rest on the screen.
         const auto tap = _menu.NextTap();
         if (tap && !_finger.busy() && frame >= _nextTap) {
@@ -78,7 +79,17 @@ void Autopilot::Step(long frame) {
             StandBy();
             // A pause the bot did not ask for (focus lost): resume as a player would.
             if (++_pausedFrames == 30) _finger.BackKey();
-        } else if (waitingForStart) {
+        } else if (const auto dialogue = _hud.DialogueTapPoint()) {
+            // A dialogue goes on when its panel is tapped; the first tap also starts the level.
+            _pausedFrames = 0;
+            if (frame >= _nextTap) {
+                if (!_dialogueSaid) Log::Info("Autopilot: tapping through the dialogue");
+                _dialogueSaid = true;
+                _finger.Tap(*dialogue);
+                _tapped = true;
+                _nextTap = frame + 20;
+            }
+        } else if (waitingForStart || (!_tapped && !_hud.hasSlider() && frame >= 10)) {
             _pausedFrames = 0;
             if (frame >= _nextTap) {
                 _finger.Tap(TapPoint());
@@ -91,7 +102,7 @@ void Autopilot::Step(long frame) {
                 _playing = true;
                 _startTime = Time::time;
             }
-            Play(s);
+            if (!_tricks.Step(frame, _finger)) Play(s);
         }
     }
     _finger.Feed();

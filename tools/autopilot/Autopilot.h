@@ -7,7 +7,10 @@
 // and presses back to leave a pause. It touches no game state itself, so a run it plays is a pure
 // function of seed and content, and `--record` during it gives a replay of the same run.
 //
-// The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing}.
+// In trick mode the finger plays the mini-game on the screen instead (TrickPlayer).
+//
+// The bot adds the key "autopilot" to the frame trace: {target, steer, jump, blocked, crashing,
+// trickSegment, trickActions}.
 #include <functional>
 #include <string>
 
@@ -18,6 +21,7 @@
 #include "autopilot/MenuView.h"
 #include "autopilot/RiderModel.h"
 #include "autopilot/SlopeView.h"
+#include "autopilot/TrickPlayer.h"
 
 namespace engine { struct MainLoopOptions; }
 
@@ -53,11 +57,13 @@ private:
     RiderModel _model;
     LinePlanner _planner;
     Finger _finger;
+    TrickPlayer _tricks;
     Plan _plan;
     bool _tapped = false;
     bool _playing = false;
     bool _crashing = false;
     bool _overSaid = false;
+    bool _dialogueSaid = false;
     double _startTime = 0.0;
     long _nextTap = 0;
     int _pausedFrames = 0;

@@ -6,6 +6,7 @@ namespace {
 AutopilotSettings SettingsFrom(const app::BotSettings& settings) {
     AutopilotSettings s;
     s.crashAfterSeconds = settings.crashAfterSeconds;
+    s.badTricks = settings.badTricks;
     return s;
 }
 

@@ -22,16 +22,18 @@ void Finger::Tap(vec2 at) {
     _position = at;
 }
 
-void Finger::SwipeUp(vec2 from, float length) {
+void Finger::SwipeUp(vec2 from, float length) { Swipe(from, vec2(0.0f, length)); }
+
+void Finger::Swipe(vec2 from, vec2 delta) {
     Lift();
-    const vec2 top = from + vec2(0.0f, length);
+    const vec2 end = from + delta;
     // Well past any dead zone in the first move, and done in a few frames: a flick, not a drag.
     _script.push_back({Kind::Down, from});
-    _script.push_back({Kind::Move, from + vec2(0.0f, length * 0.45f)});
-    _script.push_back({Kind::Move, top});
-    _script.push_back({Kind::Up, top});
+    _script.push_back({Kind::Move, from + delta * 0.45f});
+    _script.push_back({Kind::Move, end});
+    _script.push_back({Kind::Up, end});
     _down = false;
-    _position = top;
+    _position = end;
 }
 
 void Finger::Grab(vec2 at, vec2 wake) {

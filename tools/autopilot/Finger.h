@@ -18,6 +18,8 @@ public:
     void Tap(engine::vec2 at);
     // Lifts the finger if it is down, then flicks upwards over three frames from `from`.
     void SwipeUp(engine::vec2 from, float length);
+    // Lifts the finger if it is down, then flicks from `from` by `delta` over three frames.
+    void Swipe(engine::vec2 from, engine::vec2 delta);
     // Puts the finger down at `at`, then moves it by `wake` in the next frame: a fresh touch only
     // counts as a drag once it has travelled a little.
     void Grab(engine::vec2 at, engine::vec2 wake);

@@ -6,6 +6,7 @@
 
 #include "character/CharacterMovementSlider.h"
 #include "engine/core/Time.h"
+#include "presentation/DialogueSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 
@@ -16,6 +17,7 @@ using namespace engine;
 namespace {
 
 const char* const kPanelNames[4] = {"StartPanel", "PausePanel", "GameOverPanel", "WinPanel"};
+constexpr int kDialogue = static_cast<int>(Panel::Dialogue);
 
 // The rectangle the handle slides in: the track, in screen pixels.
 const RectTransform* TrackOf(const Slider& slider) {
@@ -52,6 +54,11 @@ void HudView::FindPanels(Transform* root) {
         for (Transform* child : t->children()) visit(child);
     };
     visit(root);
+    for (GameObject* go : AllLiveObjects())
+        if (!go->isPrototype() && go->GetComponent<game::DialogueSystem>()) {
+            _panels[kDialogue] = go;
+            break;
+        }
 }
 
 bool HudView::hasSlider() const { return static_cast<bool>(_slider); }
@@ -65,6 +72,14 @@ bool HudView::sliderUsable() const {
 bool HudView::PanelShown(Panel panel) const {
     const GameObject* go = _panels[static_cast<int>(panel)].Get();
     return go && go->activeInHierarchy();
+}
+
+std::optional<vec2> HudView::DialogueTapPoint() const {
+    if (!PanelShown(Panel::Dialogue)) return std::nullopt;
+    const auto* rect = dynamic_cast<const RectTransform*>(_panels[kDialogue]->transform());
+    if (!rect) return std::nullopt;
+    const Rect r = rect->worldRect();
+    return vec2(r.x + 0.5f * r.width, r.y + 0.5f * r.height);
 }
 
 float HudView::sliderValue() const { return _slider ? _slider->value() : 0.0f; }

@@ -10,7 +10,8 @@ namespace {
 
 constexpr float kHitCost = 1000.0f;
 constexpr float kCrashReward = 3000.0f;
-constexpr float kRampCost = 150.0f;
+// A ramp launches a trick, which pays: the bot rides over ramps as it takes coins, only more keenly.
+constexpr float kRampReward = 300.0f;
 constexpr float kCoinReward = 60.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kCloseCost = 60.0f;
@@ -109,7 +110,7 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
                     break;
                 }
                 case ThingKind::Ramp:
-                    if (!crashing && gap <= reach) cost += kRampCost;
+                    if (!crashing && gap <= reach) cost -= kRampReward * (0.5f + 0.5f * nearness);
                     break;
                 case ThingKind::Coin:
                     if (!crashing && gap <= collectReach) cost -= kCoinReward * (0.5f + 0.5f * nearness);

@@ -23,7 +23,7 @@ public:
 // Where the loader is inside a content file, for error messages, plus the references it must
 // resolve once every object of the file exists.
 struct LoadContext {
-    std::string file;       // path under content/, e.g. "scenes/Practice.json"
+    std::string file;       // path under content/, e.g. "scenes/Tutorial.json"
     std::string object;     // object name or id being built
     std::string component;  // component type being read
     std::vector<std::string> fieldPath;  // field, list index or nested record member

@@ -81,10 +81,24 @@ std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
         const vec2 a(w * 0.18f, h * 0.52f), b(w * 0.42f, h * 0.26f), c(w * 0.84f, h * 0.78f);
         sdf = [=](vec2 p) { return std::min(SegmentDistance(p, a, b), SegmentDistance(p, b, c)) - thickness * 0.5f; };
     } else if (shape == "arrow") {
-        // Points up: a head over a stem.
+        // A head over a stem, pointing "up" (the default), "down", "left" or "right": the picture
+        // is the upward arrow read through a quarter or half turn.
+        const std::string direction = j.contains("direction") && j["direction"].is_string() ? j["direction"].get<std::string>() : "up";
+        if (direction != "up" && direction != "down" && direction != "left" && direction != "right")
+            return fail("field \"direction\": expected up, down, left or right, got \"" + direction + "\"");
         const std::vector<vec2> head{{w * 0.08f, h * 0.5f}, {w * 0.92f, h * 0.5f}, {w * 0.5f, h * 0.98f}};
         const std::vector<vec2> stem{{w * 0.34f, h * 0.02f}, {w * 0.66f, h * 0.02f}, {w * 0.66f, h * 0.52f}, {w * 0.34f, h * 0.52f}};
-        sdf = [=](vec2 p) { return std::min(PolygonDistance(p, head), PolygonDistance(p, stem)); };
+        const auto upright = [=](vec2 p) {
+            const vec2 u(p.x / w, p.y / h);
+            if (direction == "down") return vec2(u.x * w, (1.0f - u.y) * h);
+            if (direction == "left") return vec2(u.y * w, (1.0f - u.x) * h);
+            if (direction == "right") return vec2((1.0f - u.y) * w, u.x * h);
+            return p;
+        };
+        sdf = [=](vec2 p) {
+            const vec2 q = upright(p);
+            return std::min(PolygonDistance(q, head), PolygonDistance(q, stem));
+        };
     } else {
         return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got \"" + shape + "\"");
     }

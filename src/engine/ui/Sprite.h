@@ -4,7 +4,8 @@
 // Content: "assets/sprites/NAME.png" (any image stb_image reads), or "assets/sprites/NAME.json",
 // a shape drawn at load time so simple UI pieces need no image files:
 //   {"shape": "roundedRect" | "circle" | "ring" | "check" | "arrow",
-//    "size": [w, h], "radius": r, "thickness": t, "border": [left, bottom, right, top]}
+//    "size": [w, h], "radius": r, "thickness": t, "border": [left, bottom, right, top],
+//    "direction": "up" | "down" | "left" | "right"   (arrows only; default up)}
 // A .png may have a sidecar "NAME.png.json" with {"border": [...]}.
 #include <memory>
 #include <string>
