@@ -47,7 +47,9 @@ std::unique_ptr<engine::PlatformBackend> ChooseBackend(const Options& o) {
             if (auto offscreen = CreateBackend("offscreen")) return offscreen;
         return std::make_unique<HeadlessBackend>();
     }
-    if (auto window = CreateBackend("sdl")) return window;
+    // The desktop's window, or the page's canvas in a browser build.
+    for (const char* windowed : {"sdl", "web"})
+        if (auto window = CreateBackend(windowed)) return window;
     Log::Warning("This build has no window; running headless.");
     return std::make_unique<HeadlessBackend>();
 }
@@ -147,8 +149,10 @@ int RunApp(const Options& o) {
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
-        // A phone's battery and a shared core do not want more than 60 frames a second.
-        Application::targetFrameRate = o.uncapped ? -1 : 60;
+        // A phone's battery and a shared core do not want more than 60 frames a second, also in a
+        // scene started directly (the start-up scene sets the same); --uncapped overrides both.
+        Application::targetFrameRate = 60;
+        Application::uncapped = o.uncapped;
 
         PlatformConfig config;
         config.width = o.width;

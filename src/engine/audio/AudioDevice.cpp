@@ -5,6 +5,9 @@
 #if PD_AUDIO_HAS_SDL
 #include "engine/audio/sdl/SdlAudioDevice.h"
 #endif
+#if PD_AUDIO_HAS_WEB
+#include "engine/audio/web/WebAudioDevice.h"
+#endif
 
 namespace engine {
 
@@ -15,7 +18,11 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(const AudioDeviceChoice& choice, 
         return std::make_unique<CaptureAudioDevice>(mixer, options, log);
     }
     if (choice.headless) return std::make_unique<NullAudioDevice>(mixer);
-#if PD_AUDIO_HAS_SDL
+#if PD_AUDIO_HAS_WEB
+    std::string error;
+    if (auto device = WebAudioDevice::Open(mixer, error)) return device;
+    AudioLogWrite(log, AudioLogLevel::Warning, "no audio device (" + error + "); the game continues without sound");
+#elif PD_AUDIO_HAS_SDL
     std::string error;
     if (auto device = SdlAudioDevice::Open(mixer, error)) return device;
     AudioLogWrite(log, AudioLogLevel::Warning, "no audio device (" + error + "); the game continues without sound");

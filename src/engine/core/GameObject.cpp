@@ -51,7 +51,8 @@ void GameObject::RemoveComponent(Component* component) {
 void GameObject::ReplaceTransformWith(std::unique_ptr<Transform> replacement) {
     Transform* old = _transform;
     replacement->_gameObject = this;
-    replacement->_typeInfo = TypeInfoFor(typeid(*replacement));
+    const Transform& fresh = *replacement;
+    replacement->_typeInfo = TypeInfoFor(typeid(fresh));
     replacement->_localPosition = old->_localPosition;
     replacement->_localRotation = old->_localRotation;
     replacement->_localScale = old->_localScale;

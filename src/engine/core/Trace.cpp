@@ -43,7 +43,8 @@ json Trace::WriteFrame() {
     line["log"] = log;
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
-    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    // Each line reaches the file at once: a reader (a browser test, a crashed run's post-mortem) sees every frame.
+    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
     return line;
 }
 

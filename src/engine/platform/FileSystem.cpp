@@ -91,9 +91,13 @@ bool CreateDirectories(const std::string& path) {
 }
 
 std::string DefaultDataFolder() {
+#if defined(__EMSCRIPTEN__)
+    return "/data";  // the page mounts IndexedDB here before the game starts
+#else
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/powderdash";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/powderdash";
     return "data";
+#endif
 }
 
 std::string ExecutableFolder() {

@@ -16,7 +16,8 @@ bool IsRegularFile(const std::string& path);
 // Whether a file can be created (or appended to) at path; leaves no new file behind.
 bool CanCreate(const std::string& path);
 bool CreateDirectories(const std::string& path);
-// The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data.
+// The per-user data folder: $XDG_DATA_HOME/powderdash, else ~/.local/share/powderdash, else ./data;
+// in a browser, /data (IndexedDB).
 std::string DefaultDataFolder();
 // The folder of the running executable ("" when unknown).
 std::string ExecutableFolder();

@@ -58,7 +58,7 @@ float Canvas::ScaleFor(vec2 screen, vec2 reference, float match) {
 void Canvas::FitToScreen() {
     RectTransform* rt = rectTransform();
     if (!rt || !isRootCanvas()) return;
-    const vec2 screen(float(Screen::width()), float(Screen::height()));
+    const vec2 screen{float(Screen::width()), float(Screen::height())};
     _scaleFactor = ScaleFor(screen, referenceResolution, matchWidthOrHeight);
     const vec2 sizeInUnits = screen / _scaleFactor;
     if (rt->anchorMin() != vec2(0.0f) || rt->anchorMax() != vec2(0.0f)) rt->SetAnchors(vec2(0.0f), vec2(0.0f));

@@ -60,9 +60,19 @@ std::string Shortest(T value) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     char buf[64];
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     if (ec != std::errc()) return "0";
     std::string sci(buf, end);  // d.ddde±XX
+#else
+    // The browser build's standard library lacks floating-point to_chars: the fewest digits that
+    // read back as the same value are the same shortest digits.
+    for (int precision = 0; precision < 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*e", precision, double(value));
+        if (T(std::strtod(buf, nullptr)) == value) break;
+    }
+    std::string sci(buf);
+#endif
     const auto e = sci.find('e');
     std::string mantissa = sci.substr(0, e);
     const int exponent = std::stoi(sci.substr(e + 1));

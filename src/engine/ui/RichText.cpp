@@ -53,8 +53,19 @@ std::string Lower(std::u32string_view s) {
 std::optional<float> ParseNumber(std::string_view s) {
     if (s.empty()) return std::nullopt;
     float v = 0;
+#if defined(__cpp_lib_to_chars)
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size() || !(v >= 0) || v > 100000.0f) return std::nullopt;
+#else
+    // The browser build's standard library reads no floating point with from_chars; strtof reads the
+    // same plain decimals (the sign and spaces it also takes are refused first).
+    if (s.front() == '+' || s.front() == '-' || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
+    const std::string text(s);
+    char* end = nullptr;
+    v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || text.find_first_of("xX") != std::string::npos || !(v >= 0) || v > 100000.0f)
+        return std::nullopt;
+#endif
     return v;
 }
 
