@@ -68,6 +68,24 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
                                                                << resident.back();
 }
 
+// Seeds the bot was never tuned on: the slope it meets is new each time, and the content checker
+// has judged every segment fair, so at most one run in eight may be lost.
+TEST(AutopilotEndless, SevenOfEightUntriedSeedsRideTenMinutes) {
+    if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
+    int survived = 0;
+    std::string losses;
+    for (unsigned long long seed = 101; seed <= 108; ++seed) {
+        RunFolder folder("endless_seed_" + std::to_string(seed));
+        const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute, -1.0f, "", seed);
+        const long over = GameOverIndex(trace);
+        if (over < 0) ++survived;
+        else losses += " seed " + std::to_string(seed) + " lost after " + std::to_string(trace[std::size_t(over)]["time"].get<double>()) + " s;";
+        EXPECT_EQ(BadLogLines(trace), std::vector<std::string>()) << "seed " << seed;
+    }
+    std::printf("untried seeds that rode ten minutes: %d of 8;%s\n", survived, losses.c_str());
+    EXPECT_GE(survived, 7) << losses;
+}
+
 TEST(AutopilotEndless, CrashesWhenTold) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
     RunFolder folder("endless_crash");
