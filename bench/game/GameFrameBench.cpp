@@ -2,9 +2,11 @@
 // app::RunApp. A frame is the time from one bot step's start to the next's; the bot's own step is
 // timed apart, and the game's frame is the rest. Counters: the game's median, 90th and 99th
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
-// bot's, counted by this program's operator new), and the resident memory at the end. The level is
-// played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES=PATH
-// writes the game's frame times (µs, one a line) for the frame-time plot.
+// bot's, counted by this program's operator new) and the share of frames without any, and the
+// resident memory at the end. The level is
+// played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES_DIR=DIR
+// writes the game's frame times (µs, one a line, in frame order) to DIR/frame-times-SCENE.txt for
+// the frame-time plot (bench/game/run-frame-plot).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -50,12 +52,15 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     game.reserve(static_cast<std::size_t>(measured) + 2);
     bot.reserve(static_cast<std::size_t>(measured) + 2);
     unsigned long long gameAllocations = 0, botAllocations = 0;
+    std::vector<unsigned long long> perFrame;  // the game's allocations, frame by frame
+    perFrame.reserve(static_cast<std::size_t>(measured) + 2);
     std::size_t resident = 0;
     for (auto _ : state) {
         std::filesystem::remove_all(dataDir);
         game.clear();
         bot.clear();
         gameAllocations = botAllocations = 0;
+        perFrame.clear();
         using Clock = std::chrono::steady_clock;
         Clock::time_point stepStart, stepEnd;
         unsigned long long startCount = 0, endCount = 0;
@@ -66,6 +71,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
             if (measuring(frame)) {
                 game.push_back(std::chrono::duration<double>(now - stepEnd).count());
                 gameAllocations += count - endCount;
+                perFrame.push_back(count - endCount);
             }
             stepStart = Clock::now();
             startCount = bench::AllocationCount();
@@ -93,8 +99,9 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         autopilot::Autopilot::stepObserver = nullptr;
         autopilot::Autopilot::stepEndObserver = nullptr;
         if (game.empty()) continue;
-        if (const char* path = std::getenv("PD_BENCH_FRAME_TIMES"); path && *path) {
-            if (std::FILE* f = std::fopen(path, "w")) {
+        if (const char* dir = std::getenv("PD_BENCH_FRAME_TIMES_DIR"); dir && *dir) {
+            const auto path = std::filesystem::path(dir) / ("frame-times-" + scene + ".txt");
+            if (std::FILE* f = std::fopen(path.c_str(), "w")) {
                 for (double t : game) std::fprintf(f, "%.3f\n", t * 1e6);
                 std::fclose(f);
             }
@@ -113,6 +120,9 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     state.counters["bot_median_us"] = bot.empty() ? 0.0 : At(bot, 0.5) * 1e6;
     state.counters["allocs_per_frame"] = static_cast<double>(gameAllocations) / frames;
     state.counters["bot_allocs_per_frame"] = static_cast<double>(botAllocations) / frames;
+    // Steady frames allocate nothing; the mean above is what the frames that spawn or load add.
+    state.counters["alloc_free_frames_pct"] =
+        100.0 * static_cast<double>(std::count(perFrame.begin(), perFrame.end(), 0ull)) / static_cast<double>(std::max<std::size_t>(perFrame.size(), 1));
     state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget
     state.counters["resident_MiB"] = static_cast<double>(resident) / (1 << 20);
 }

@@ -62,7 +62,7 @@ public:
     static inline engine::Ref<LoadingHandler> _loadingHandler;
     float originalBaseSpeed = 0.0f;
     float originalMaxSpeed = 0.0f;
-    // The level's goal: a goal sets itself here when it starts (no level has one yet).
+    // The level's goal (a LevelGoal): the goal sets itself here when it starts; empty in a level without one.
     engine::Ref<engine::Component> goal;
     bool HasIntroDialogue = false;
     bool isLevelStatic = false;

@@ -17,6 +17,7 @@ void ButtonMashingTrick::Describe(Schema<ButtonMashingTrick>& s) {
     s.Field("_ButtonMashBorder", &ButtonMashingTrick::_ButtonMashBorder);
     s.Field("_buttonShrinkColours", &ButtonMashingTrick::_buttonShrinkColours);
     s.Field("_explosion", &ButtonMashingTrick::_explosion);
+    s.Method("HideBurst", &ButtonMashingTrick::HideBurst);
 }
 REGISTER_BEHAVIOUR(ButtonMashingTrick);
 
@@ -65,6 +66,8 @@ Routine ButtonMashingTrick::MoveTowardsRandomPos(Ref<Transform> element, float) 
     ReachedNewPosition();
 }
 
+void ButtonMashingTrick::HideBurst() { SetActive(_explosion, false); }
+
 void ButtonMashingTrick::ReachedNewPosition() {
     if (_ButtonMashBorder) _ButtonMashBorder->SetEnabled(false);
     SetActive(_explosion, false);
@@ -75,6 +78,9 @@ void ButtonMashingTrick::ExecuteTrick() {
         _explosion->transform()->SetPosition(_currentTrickButton->transform()->position());
         _explosion->SetActive(false);
         _explosion->SetActive(true);
+        // A burst, not a mark: it goes again a moment later.
+        CancelInvoke("HideBurst");
+        Invoke("HideBurst", 0.3f);
     }
     TrickSegment::ExecuteTrick();
     if (_canButtonPulse) {

@@ -32,6 +32,7 @@ public:
     void ReachedNewPosition() override;
     engine::Routine MoveTowardsRandomPos(engine::Ref<engine::Transform> element, float multiplier) override;
     engine::Routine IncreaseButtonScale();
+    void HideBurst();
 
 protected:
     engine::Color ShrinkColour(int index) const;

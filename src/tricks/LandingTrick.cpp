@@ -4,6 +4,7 @@
 
 #include "character/CharacterMaster.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tricks/CharacterTrick.h"
 
@@ -43,6 +44,8 @@ void LandingTrick::LandSucessfully() {
     SetActive(_scoreHolder, true);
     SetActive(_landingVisuals, false);
     HideTrickButtons();
+    if (_ButtonMashBorder) _ButtonMashBorder->SetEnabled(false);
+    SetActive(_explosion, false);
     const CharacterTrick* trick = CharacterTrick::Of(master.Get());
     char digits[32];
     std::snprintf(digits, sizeof digits, "%03d", trick ? trick->bankedTrickScore : 0);

@@ -250,6 +250,7 @@ TEST_F(TrickMode, APauseHoldsEveryPhaseWhereItIsAndLetsItGoOnAfter) {
     };
     const Case cases[] = {{"launch", 0.0f, 0.2, TrickPhase::Launch},
                           {"anti-gravity", 0.0f, 2.0, TrickPhase::AntiGravity},
+                          {"fall", 0.0f, 4.55, TrickPhase::Fall},
                           {"landing", 3.0f, 5.0, TrickPhase::Landing}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,16 +8,6 @@
 
 namespace engine {
 
-const char* ParameterTypeName(AnimatorParameterType type) {
-    switch (type) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
-    }
-    return "?";
-}
-
 int AnimatorController::FindParameter(const std::string& name) const {
     for (std::size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].name == name) return static_cast<int>(i);

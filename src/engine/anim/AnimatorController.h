@@ -14,60 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/PoseClip.h"
+#include "engine/anim/AnimatorParameter.h"
+#include "engine/anim/AnimatorStateDef.h"
+#include "engine/anim/AnimatorTransition.h"
 #include "engine/core/Assets.h"
 
 namespace engine {
-
-enum class AnimatorParameterType { Float, Int, Bool, Trigger };
-
-struct AnimatorParameter {
-    std::string name;
-    AnimatorParameterType type = AnimatorParameterType::Float;
-    float defaultFloat = 0.0f;
-    int defaultInt = 0;
-    bool defaultBool = false;
-};
-
-enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
-
-struct AnimatorCondition {
-    int parameter = -1;
-    AnimatorConditionMode mode = AnimatorConditionMode::If;
-    float threshold = 0.0f;
-};
-
-struct AnimatorTransition {
-    int destination = -1;
-    std::vector<AnimatorCondition> conditions;
-    bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalised time of the source state (1 = one full pass)
-    float duration = 0.0f;  // seconds of cross-fade; 0 switches at once
-    bool canTransitionToSelf = false;  // any-state transitions only
-};
-
-struct BlendChild {
-    std::shared_ptr<PoseClip> clip;
-    float threshold = 0.0f;
-};
-
-struct HookSpec {
-    std::string type;
-    json fields;
-};
-
-struct AnimatorStateDef {
-    std::string name;
-    std::shared_ptr<PoseClip> clip;  // a single clip, or
-    int blendParameter = -1;         // a 1-D blend of clips by a float parameter
-    std::vector<BlendChild> blend;   // sorted by threshold
-    float speed = 1.0f;
-    bool loop = true;
-    std::vector<AnimatorTransition> transitions;
-    std::vector<HookSpec> behaviours;
-
-    bool IsBlend() const { return blendParameter >= 0; }
-};
 
 class AnimatorController : public Asset {
 public:
@@ -83,7 +35,5 @@ public:
     static std::shared_ptr<AnimatorController> FromJson(const json& doc, const std::string& file);
     static void RegisterLoader();
 };
-
-const char* ParameterTypeName(AnimatorParameterType type);
 
 }  // namespace engine

@@ -18,83 +18,16 @@
 #include <vector>
 
 #include "engine/audio/AudioLog.h"
+#include "engine/audio/AudioMixerDefinition.h"
+#include "engine/audio/AudioMixerGroup.h"
+#include "engine/audio/AudioMixerSnapshot.h"
 #include "engine/audio/Biquad.h"
 #include "engine/audio/SpscQueue.h"
 
 namespace engine {
 
 class AudioClip;
-class AudioMixer;
 class AudioPlayer;
-
-// A bus: sources routed here are summed, filtered (when the group has filters), scaled by the
-// group's volume and passed to the parent group. The group without a parent is the master.
-class AudioMixerGroup {
-public:
-    const std::string& name() const { return _name; }
-    int index() const { return _index; }
-    AudioMixer* audioMixer() const { return _mixer; }
-    const AudioMixerGroup* parent() const { return _parent; }
-    bool hasFilters() const { return _filters; }
-
-private:
-    friend class AudioMixer;
-    std::string _name;
-    int _index = 0;
-    AudioMixer* _mixer = nullptr;
-    AudioMixerGroup* _parent = nullptr;
-    bool _filters = false;
-};
-
-// What a snapshot sets on one group. Neutral values leave the sound unchanged.
-struct AudioMixerGroupSetting {
-    float volumeDb = 0.0f;
-    float lowPassHz = 22000.0f;
-    float highPassHz = 10.0f;
-};
-
-// A stored state of every group, reached smoothly by TransitionTo.
-class AudioMixerSnapshot {
-public:
-    const std::string& name() const { return _name; }
-    AudioMixer* audioMixer() const { return _mixer; }
-    const AudioMixerGroupSetting& setting(int groupIndex) const { return _settings[static_cast<std::size_t>(groupIndex)]; }
-    // Moves the mixer to this snapshot over `seconds` of game time (0: at the next Update).
-    void TransitionTo(float seconds);
-
-private:
-    friend class AudioMixer;
-    std::string _name;
-    AudioMixer* _mixer = nullptr;
-    std::vector<AudioMixerGroupSetting> _settings;
-};
-
-// Plain description of a mixer, as read from content/assets/mixer/*.json.
-struct AudioMixerDefinition {
-    struct Group {
-        std::string name;
-        std::string parent;  // empty for the master; parents are listed before their children
-        bool filters = false;
-    };
-    struct Exposed {
-        std::string name;   // e.g. "Music_Vol"
-        std::string group;  // whose volume it sets, in decibels
-        float value = 0.0f;
-    };
-    struct Snapshot {
-        std::string name;
-        std::map<std::string, AudioMixerGroupSetting> groups;  // groups not named stay neutral
-    };
-    std::string name = "Main";
-    std::vector<Group> groups;
-    std::vector<Exposed> exposed;
-    std::vector<Snapshot> snapshots;
-    std::string startSnapshot;  // empty: the first snapshot
-
-    // Master, Music and SFX (both filtered); "Music_Vol" and "SFX_Vol"; snapshots "Neutral",
-    // "LowPass" and "HighPass" — the same as content/assets/mixer/Main.json.
-    static AudioMixerDefinition Default();
-};
 
 class AudioMixer {
 public:

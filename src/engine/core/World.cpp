@@ -138,8 +138,18 @@ void World::Deactivate(GameObject* go) {
     }
 }
 
+void World::RefreshFrameCalls(const Behaviour* b) {
+    const std::size_t slot = b->_worldIndex;
+    if (slot >= _frameCalls.size() || _behaviours[slot] != b) return;
+    const bool live = b->_started && b->_onEnableDone;
+    _frameCalls[slot] = !live ? 0
+                              : static_cast<std::uint8_t>((b->_wantsUpdate ? kCallsUpdate : 0) | (b->_wantsLateUpdate ? kCallsLateUpdate : 0) |
+                                                          (b->_wantsFixedUpdate ? kCallsFixedUpdate : 0));
+}
+
 void World::EnableBehaviour(Behaviour* b) {
     b->_onEnableDone = true;
+    RefreshFrameCalls(b);
     b->OnEnable();
     if (!b->_started && !b->_startQueued) {
         b->_startQueued = true;
@@ -150,6 +160,7 @@ void World::EnableBehaviour(Behaviour* b) {
 
 void World::DisableBehaviour(Behaviour* b) {
     b->_onEnableDone = false;
+    RefreshFrameCalls(b);
     b->OnDisable();
 }
 
@@ -167,6 +178,7 @@ void World::OnAttached(Component* component) {
     if (!b) return;
     b->_worldIndex = _behaviours.size();
     _behaviours.push_back(b);
+    _frameCalls.push_back(0);
     GameObject* go = component->gameObject();
     if (go->_activeInHierarchy) {
         b->_awoken = true;
@@ -239,7 +251,10 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         CancelInvoke(b, nullptr);
         // By its own index: a search of the whole list per destroyed behaviour would make
         // destroying many of them quadratic. Only a behaviour waiting for Start is in that list.
-        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) _behaviours[b->_worldIndex] = nullptr;
+        if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) {
+            _behaviours[b->_worldIndex] = nullptr;
+            _frameCalls[b->_worldIndex] = 0;
+        }
         if (b->_startQueued) std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
     }
@@ -277,12 +292,21 @@ void World::Compact() {
         _objectsDirty = false;
     }
     if (_behavioursDirty) {
-        _behaviours.erase(std::remove(_behaviours.begin(), _behaviours.end(), nullptr), _behaviours.end());
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->_worldIndex = i;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            Behaviour* b = _behaviours[i];
+            if (!b) continue;
+            b->_worldIndex = kept;
+            _behaviours[kept] = b;
+            _frameCalls[kept] = _frameCalls[i];
+            ++kept;
+        }
+        _behaviours.resize(kept);
+        _frameCalls.resize(kept);
         _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), nullptr), _pendingStart.end());
         _behavioursDirty = false;
     }
-    CompactRoutines();
+    _routineScheduler.Compact();
 }
 
 void World::Clear() {
@@ -294,9 +318,10 @@ void World::Clear() {
     Compact();
     _objects.clear();
     _behaviours.clear();
+    _frameCalls.clear();
     _pendingStart.clear();
-    _routines.clear();
-    _invokes.clear();
+    _routineScheduler.Clear();
+    _delayedCalls.Clear();
     _destroys.clear();
     _scenes.clear();
     _persistent._roots.clear();
@@ -308,158 +333,19 @@ void World::Clear() {
     ResetDefaultScene();
 }
 
-// ---------------------------------------------------------------- routines
+// ---------------------------------------------------------------- routines and delayed calls
 
-RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
-    if (!routine.handle()) return {};
-    if (!owner->gameObject() || !owner->gameObject()->_activeInHierarchy) {
-        Log::Warning("Routine couldn't be started because the game object '" +
-                     (owner->gameObject() ? owner->gameObject()->name : std::string()) + "' is inactive!");
-        return {};
-    }
-    auto entry = std::make_unique<RoutineEntry>();
-    RoutineEntry* e = entry.get();
-    e->id = _nextRoutineId++;
-    e->owner = owner;
-    routine.handle().promise().entry = e;
-    e->waiting = routine.handle();
-    e->root = std::move(routine);
-    _routines.push_back(std::move(entry));
-    Resume(*e);
-    return RoutineHandle{e->id};
-}
-
-RoutineEntry* World::FindEntry(std::uint64_t id) {
-    for (auto& e : _routines)
-        if (e && e->id == id) return e.get();
-    return nullptr;
-}
-
-void World::Stop(RoutineEntry& e) {
-    if (e.finished) return;
-    e.stopped = true;
-    if (!e.running) {
-        e.finished = true;
-        e.root = Routine();  // destroys the coroutine frames, nested ones with them
-    }
-}
-
-void World::StopRoutine(RoutineHandle handle) {
-    if (RoutineEntry* e = FindEntry(handle.id)) Stop(*e);
-}
-
-void World::StopRoutinesOf(Behaviour* owner) {
-    for (auto& e : _routines)
-        if (e && e->owner == owner) Stop(*e);
-}
-
-void World::Resume(RoutineEntry& e) {
-    std::coroutine_handle<> h = e.waiting;
-    e.waiting = {};
-    e.kind = WaitKind::None;
-    e.predicate = nullptr;
-    e.running = true;
-    h.resume();
-    e.running = false;
-    if (e.stopped || e.root.done()) {
-        e.finished = true;
-        e.root = Routine();
-    }
-}
-
-void World::ResumeRoutines(WaitKind phase) {
-    const std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        RoutineEntry& e = *_routines[i];
-        if (e.finished || !e.waiting) continue;
-        bool due = false;
-        switch (e.kind) {
-            case WaitKind::NextFrame: due = phase == WaitKind::NextFrame && _frame >= e.minFrame; break;
-            case WaitKind::Seconds:
-                due = phase == WaitKind::NextFrame && _frame >= e.minFrame && Time::time + kTimeEpsilon >= e.wakeTime;
-                break;
-            case WaitKind::RealSeconds:
-                due = phase == WaitKind::NextFrame && _frame >= e.minFrame && Time::unscaledTime + kTimeEpsilon >= e.wakeTime;
-                break;
-            case WaitKind::Until: due = phase == WaitKind::NextFrame && _frame >= e.minFrame && e.predicate && e.predicate(); break;
-            case WaitKind::EndOfFrame: due = phase == WaitKind::EndOfFrame && _frame >= e.minFrame; break;
-            case WaitKind::FixedStep: due = phase == WaitKind::FixedStep && _fixedSteps >= e.minFrame; break;
-            case WaitKind::None: break;
-        }
-        if (due && !e.finished) Resume(e);
-    }
-}
-
-void World::CompactRoutines() {
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](const auto& e) { return e->finished && !e->running; }),
-                    _routines.end());
-}
-
-namespace detail {
-void Suspend(RoutineEntry* entry, std::coroutine_handle<> h, WaitKind kind, double seconds, std::function<bool()> predicate) {
-    if (!entry) return;
-    World& w = World::Get();
-    entry->waiting = h;
-    entry->kind = kind;
-    entry->predicate = std::move(predicate);
-    switch (kind) {
-        case WaitKind::EndOfFrame:
-            entry->minFrame = w.phase() == World::Phase::EndOfFrame || w.phase() == World::Phase::Destroy ? w.frame() + 1 : w.frame();
-            break;
-        case WaitKind::FixedStep: entry->minFrame = w.fixedStepCount() + 1; break;
-        case WaitKind::RealSeconds:
-            entry->minFrame = w.frame() + 1;
-            entry->wakeTime = Time::unscaledTime + seconds;
-            break;
-        default:
-            entry->minFrame = w.frame() + 1;
-            entry->wakeTime = Time::time + seconds;
-            break;
-    }
-}
-}  // namespace detail
-
-// ---------------------------------------------------------------- delayed calls
-
+RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) { return _routineScheduler.Start(owner, std::move(routine)); }
+RoutineEntry* World::FindEntry(std::uint64_t id) { return _routineScheduler.Find(id); }
+void World::Stop(RoutineEntry& entry) { _routineScheduler.Stop(entry); }
+void World::StopRoutine(RoutineHandle handle) { _routineScheduler.Stop(handle); }
+void World::StopRoutinesOf(Behaviour* owner) { _routineScheduler.StopAllOf(owner); }
+void World::ResumeRoutines(WaitKind phase) { _routineScheduler.ResumeDue(phase, _frame, _fixedSteps); }
 void World::AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat) {
-    const TypeInfo* info = owner->typeInfo();
-    const MethodInfo* m = info ? info->FindMethod(method) : nullptr;
-    if (!m) {
-        Log::Error("Trying to Invoke method: " + (info ? info->name : std::string("?")) + "." + method + " couldn't be called.");
-        return;
-    }
-    _invokes.push_back({owner, method, Time::time + std::max(0.0f, delay), repeat, _invokeOrder++});
+    _delayedCalls.Add(owner, method, delay, repeat);
 }
-
-void World::CancelInvoke(Behaviour* owner, const std::string* method) {
-    for (auto& inv : _invokes)
-        if (inv.owner == owner && (!method || inv.method == *method)) inv.cancelled = true;
-}
-
-bool World::IsInvoking(const Behaviour* owner, const std::string& method) const {
-    for (const auto& inv : _invokes)
-        if (!inv.cancelled && inv.owner == owner && inv.method == method) return true;
-    return false;
-}
-
-void World::RunInvokes() {
-    std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < _invokes.size(); ++i)
-        if (!_invokes[i].cancelled && _invokes[i].due <= Time::time + kTimeEpsilon) due.push_back(i);
-    std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-        return _invokes[a].due != _invokes[b].due ? _invokes[a].due < _invokes[b].due : _invokes[a].order < _invokes[b].order;
-    });
-    for (std::size_t i : due) {
-        // Copy: the call may add delayed calls and move the list.
-        Invocation inv = _invokes[i];
-        if (_invokes[i].cancelled) continue;
-        if (inv.repeat > 0.0f) _invokes[i].due += inv.repeat;
-        else _invokes[i].cancelled = true;
-        CallMethod(inv.owner, inv.method);
-    }
-    _invokes.erase(std::remove_if(_invokes.begin(), _invokes.end(), [](const Invocation& v) { return v.cancelled; }),
-                   _invokes.end());
-}
+void World::CancelInvoke(Behaviour* owner, const std::string* method) { _delayedCalls.Cancel(owner, method); }
+bool World::IsInvoking(const Behaviour* owner, const std::string& method) const { return _delayedCalls.IsInvoking(owner, method); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -485,6 +371,7 @@ void World::RunStarts() {
         }
         b->_startQueued = false;
         b->_started = true;
+        RefreshFrameCalls(b);
         b->Start();
     }
 }
@@ -498,6 +385,7 @@ void World::FixedSteps() {
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            if (!(_frameCalls[i] & kCallsFixedUpdate)) continue;
             Behaviour* b = _behaviours[i];
             if (b && b->_wantsFixedUpdate && b->_started && b->_onEnableDone) b->FixedUpdate();
         }
@@ -530,6 +418,7 @@ void World::Frame(double unscaledDelta) {
 
     _phase = Phase::Update;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsUpdate && b->_started && b->_onEnableDone) b->Update();
     }
@@ -538,10 +427,11 @@ void World::Frame(double unscaledDelta) {
     ResumeRoutines(WaitKind::NextFrame);
 
     _phase = Phase::Invokes;
-    RunInvokes();
+    _delayedCalls.RunDue();
 
     _phase = Phase::LateUpdate;
     for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+        if (!(_frameCalls[i] & kCallsLateUpdate)) continue;
         Behaviour* b = _behaviours[i];
         if (b && b->_wantsLateUpdate && b->_started && b->_onEnableDone) b->LateUpdate();
     }

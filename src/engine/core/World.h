@@ -1,6 +1,7 @@
 #pragma once
 // The engine's object world and frame loop. One World per process; the main loop calls Frame once
-// per rendered frame. Everything here runs on the main thread.
+// per rendered frame. Everything here runs on the main thread. The behaviours' routines and delayed
+// calls are kept by a RoutineScheduler and DelayedCalls that the frame drives at its fixed places.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -8,26 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DelayedCalls.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/System.h"
 
 namespace engine {
 
-struct RoutineEntry {
-    std::uint64_t id = 0;
-    Behaviour* owner = nullptr;
-    Routine root;
-    std::coroutine_handle<> waiting;  // the innermost suspended coroutine
-    WaitKind kind = WaitKind::None;
-    double wakeTime = 0.0;
-    long minFrame = 0;
-    std::function<bool()> predicate;
-    bool running = false;
-    bool stopped = false;
-    bool finished = false;
-};
 
 class World {
 public:
@@ -82,14 +72,6 @@ public:
 
 private:
     World();
-    struct Invocation {
-        Behaviour* owner;
-        std::string method;
-        double due;
-        float repeat;
-        std::uint64_t order;
-        bool cancelled = false;
-    };
     struct PendingDestroy {
         Object* object;
         double due;
@@ -132,23 +114,26 @@ private:
     void DisableBehaviour(Behaviour* b);
     void RunStarts();
     void FixedSteps();
-    void RunInvokes();
     void ProcessDestroys();
     void DestroyNow(Object* object);
     void DestroyObjectTree(GameObject* go);
     void DestroyComponent(Component* c, bool objectGoing);
-    void Resume(RoutineEntry& e);
-    void CompactRoutines();
     void Compact();
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
     std::vector<Behaviour*> _behaviours;
+    // Beside each listed behaviour, the frame calls it takes now (kCallsUpdate...): the frame's loops
+    // read these bytes and touch only the behaviours that take the call, not the thousands of
+    // pooled, switched-off or not yet started ones.
+    std::vector<std::uint8_t> _frameCalls;
+    static constexpr std::uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsFixedUpdate = 4;
+    void RefreshFrameCalls(const Behaviour* b);
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startBatch;
     std::vector<std::shared_ptr<ObjectLink>> _startLinks;
-    std::vector<std::unique_ptr<RoutineEntry>> _routines;
-    std::vector<Invocation> _invokes;
+    RoutineScheduler _routineScheduler;
+    DelayedCalls _delayedCalls;
     std::vector<PendingDestroy> _destroys;
     std::vector<System*> _systems;
     std::vector<std::unique_ptr<Scene>> _scenes;
@@ -160,8 +145,6 @@ private:
     double _fixedAccumulator = 0.0;
     double _frameScaledDelta = 0.0;
     long _frame = 0;
-    std::uint64_t _nextRoutineId = 1;
-    std::uint64_t _invokeOrder = 0;
     bool _behavioursDirty = false;
     LentLists<GameObject*> _objectLists;
     LentLists<Behaviour*> _behaviourLists;

@@ -52,60 +52,10 @@ private:
     mutable bool _warned = false;
 };
 
-class BoxCollider : public Collider {
-public:
-    BoxCollider() = default;
-    static void Describe(Schema<BoxCollider>& s);
-    vec3 center{0.0f};
-    vec3 size{1.0f};
-    ColliderBounds BoundsUnder(const mat4& localToWorld) const override;
-    vec3 SafeSize() const;  // |size|, each axis at least 0.001
-};
-
-class SphereCollider : public Collider {
-public:
-    SphereCollider() = default;
-    static void Describe(Schema<SphereCollider>& s);
-    vec3 center{0.0f};
-    float radius = 0.5f;
-    ColliderBounds BoundsUnder(const mat4& localToWorld) const override;
-    float SafeRadius() const;  // |radius|, at least 0.001
-};
-
-class CapsuleCollider : public Collider {
-public:
-    CapsuleCollider() = default;
-    static void Describe(Schema<CapsuleCollider>& s);
-    vec3 center{0.0f};
-    float radius = 0.5f;
-    float height = 2.0f;  // end to end, caps included; below 2 × radius it is a sphere
-    int direction = 1;    // axis of the height: 0 = x, 1 = y, 2 = z
-    ColliderBounds BoundsUnder(const mat4& localToWorld) const override;
-    float SafeRadius() const;
-    float SafeHeight() const;  // at least 2 × SafeRadius()
-    int SafeDirection() const;
-};
-
-// Built-in outlines, each filling the unit cube around the centre before `size` scales it.
-enum class MeshColliderShape {
-    Points = 0,  // the `points` list
-    Ramp = 1,    // rises from the bottom at −z to the top at +z, vertical face at +z
-    Wedge = 2,   // a roof: ridge along z at the top, sloping down to both x sides
-};
-
-class MeshCollider : public Collider {
-public:
-    MeshCollider() = default;
-    static void Describe(Schema<MeshCollider>& s);
-    // Always treated as convex (the hull of the points); false is refused with a warning.
-    bool convex = true;
-    MeshColliderShape shape = MeshColliderShape::Points;
-    std::vector<vec3> points;  // local points when shape is Points
-    vec3 center{0.0f};
-    vec3 size{1.0f};
-    ColliderBounds BoundsUnder(const mat4& localToWorld) const override;
-    // The hull's points in local space (centre and size applied); empty when unusable.
-    std::vector<vec3> HullPoints() const;
-};
-
 }  // namespace engine
+
+// The kinds of collider, one header each; including this header brings them all.
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"

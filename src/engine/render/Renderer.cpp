@@ -80,13 +80,4 @@ const Bounds& Renderer::bounds() const {
     return _worldBounds;
 }
 
-void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
-    s.Base<Renderer>();
-    s.Field("mesh", &MeshRenderer::mesh);
-}
-REGISTER_COMPONENT(MeshRenderer);
-
-void SkinnedMeshRenderer::Describe(Schema<SkinnedMeshRenderer>& s) { s.Base<MeshRenderer>(); }
-REGISTER_COMPONENT(SkinnedMeshRenderer);
-
 }  // namespace engine

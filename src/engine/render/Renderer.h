@@ -70,21 +70,8 @@ protected:
     virtual std::uint64_t contentVersion() const { return 0; }
 };
 
-class MeshRenderer : public Renderer {
-public:
-    static void Describe(Schema<MeshRenderer>& s);
-    std::shared_ptr<Mesh> mesh;
-    Bounds localBounds() const override { return mesh ? mesh->bounds : Bounds{}; }
-
-protected:
-    std::uint64_t contentVersion() const override { return mesh ? mesh->id * 1000003u + mesh->version : 0; }
-};
-
-// The parts of a jointed model (the rider) carry these; they draw like mesh renderers, moved by the
-// joints above them.
-class SkinnedMeshRenderer : public MeshRenderer {
-public:
-    static void Describe(Schema<SkinnedMeshRenderer>& s);
-};
-
 }  // namespace engine
+
+// The mesh renderers, one header each; including this header brings them (MeshRenderer.h brings
+// SkinnedMeshRenderer.h).
+#include "engine/render/MeshRenderer.h"

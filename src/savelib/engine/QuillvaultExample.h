@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Behaviour.h"
-#include "savelib/example/QuillvaultExample.h"
+#include "savelib/example/QuillvaultExampleScores.h"
 
 namespace engine {
 template <typename T> struct Schema;
@@ -20,7 +20,7 @@ public:
     void Update() override;
 
 private:
-    savelib::QuillvaultExample _example;
+    savelib::QuillvaultExampleScores _example;
 };
 
 }  // namespace savelib_engine

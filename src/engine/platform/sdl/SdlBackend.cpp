@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,18 @@ bool IsSoftwareRenderer() {
     const std::string name = r ? r : "";
     return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
            name.find("SwiftShader") != std::string::npos;
+}
+
+// Before any context exists: a desktop Linux without a DRM device (or NVIDIA's) can only rasterise in
+// software, as can Mesa when told to. Elsewhere the first context's renderer name tells.
+bool SoftwareOnlyBeforeContext() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE"); v && *v && std::string(v) != "0") return true;
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return false;
+#endif
 }
 
 const bool kRegistered = (RegisterBackend("sdl", [] { return std::unique_ptr<PlatformBackend>(new SdlBackend()); }), true);
@@ -122,7 +136,10 @@ bool SdlBackend::Init(const PlatformConfig& config) {
     const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 4},
                                 {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 0},
                                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, 0}};
+    // Making a multisampled context only to drop it costs a software start-up about 75 ms.
+    const bool softwareOnly = SoftwareOnlyBeforeContext();
     for (const Attempt& a : attempts) {
+        if (a.samples > 0 && softwareOnly) continue;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);

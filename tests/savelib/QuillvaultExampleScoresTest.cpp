@@ -2,7 +2,7 @@
 
 #include "savelib/Quillvault.h"
 #include "savelib/QuillvaultState.h"
-#include "savelib/example/QuillvaultExample.h"
+#include "savelib/example/QuillvaultExampleScores.h"
 
 namespace savelib::test {
 namespace {
@@ -12,7 +12,7 @@ using ExampleTest = StoreTest;
 
 TEST_F(ExampleTest, SavesScoresAtStartAndAgainAfterFiveSeconds) {
     int draws = 0;
-    QuillvaultExample example([&](int min, int max) {
+    QuillvaultExampleScores example([&](int min, int max) {
         EXPECT_EQ(min, 0);
         EXPECT_EQ(max, 128);
         return 100 + draws++;
@@ -39,7 +39,7 @@ TEST_F(ExampleTest, SavesScoresAtStartAndAgainAfterFiveSeconds) {
     // The next launch reads what the second write saved.
     detail::ResetAllState();
     Restart();
-    QuillvaultExample again([](int, int) { return 7; });
+    QuillvaultExampleScores again([](int, int) { return 7; });
     again.Start();
     EXPECT_TRUE(Host().Logged("Score1: 102"));
     EXPECT_TRUE(Host().Logged("Score2: 103"));

@@ -8,12 +8,12 @@
 
 namespace savelib {
 
-class QuillvaultExample {
+class QuillvaultExampleScores {
 public:
     // Returns a uniform integer in [min, max).
     using RandomRange = std::function<int(int min, int max)>;
 
-    explicit QuillvaultExample(RandomRange randomRange);
+    explicit QuillvaultExampleScores(RandomRange randomRange);
 
     void Start();
     void Update(float deltaTime);

@@ -1,4 +1,4 @@
-#include "savelib/example/QuillvaultExample.h"
+#include "savelib/example/QuillvaultExampleScores.h"
 
 #include "savelib/Quillvault.h"
 
@@ -6,9 +6,9 @@
 
 namespace savelib {
 
-QuillvaultExample::QuillvaultExample(RandomRange randomRange) : random_(std::move(randomRange)) {}
+QuillvaultExampleScores::QuillvaultExampleScores(RandomRange randomRange) : random_(std::move(randomRange)) {}
 
-void QuillvaultExample::Start() {
+void QuillvaultExampleScores::Start() {
     Quillvault::Init(std::string(Quillvault::DEFAULT_PLAYER_ID), 0);
     Quillvault::LogLine(LogLevel::Info, "Score1: " + Quillvault::GetValue("Score1", "0"));
     Quillvault::LogLine(LogLevel::Info, "Score2: " + Quillvault::GetValue("Score2", "0"));
@@ -17,13 +17,13 @@ void QuillvaultExample::Start() {
     ChangeValuesAfterSeconds(5.0f);
 }
 
-void QuillvaultExample::ChangeValuesAfterSeconds(float sec) {
+void QuillvaultExampleScores::ChangeValuesAfterSeconds(float sec) {
     Quillvault::LogLine(LogLevel::Info, "Wait for value changes - Used for testing the Data Inspector ");
     waiting_ = true;
     remaining_ = sec;
 }
 
-void QuillvaultExample::Update(float deltaTime) {
+void QuillvaultExampleScores::Update(float deltaTime) {
     if (!waiting_) return;
     remaining_ -= deltaTime;
     if (remaining_ > 0.0f) return;
@@ -33,7 +33,7 @@ void QuillvaultExample::Update(float deltaTime) {
     Quillvault::Apply();
 }
 
-void QuillvaultExample::SetRandomScores() {
+void QuillvaultExampleScores::SetRandomScores() {
     Quillvault::SetValue("Score1", std::to_string(random_(0, 128)), true);
     Quillvault::SetValue("Score2", std::to_string(random_(0, 128)), true);
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Delayed calls of a behaviour's reflected methods by name (Invoke, InvokeRepeating): due after a
+// delay of game time, run in order of due time and then of request, cancelled by name or all at
+// once. Owned and driven by the World.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+
+class DelayedCalls {
+public:
+    // An unknown method is logged as an error and not queued.
+    void Add(Behaviour* owner, const std::string& method, float delay, float repeat);
+    // method null: every call of the owner.
+    void Cancel(Behaviour* owner, const std::string* method);
+    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    // Runs the calls that are due at the current game time.
+    void RunDue();
+    void Clear();
+
+private:
+    static constexpr double kTimeEpsilon = 1e-9;
+    struct Invocation {
+        Behaviour* owner;
+        std::string method;
+        double due;
+        float repeat;
+        std::uint64_t order;
+        bool cancelled = false;
+    };
+    std::vector<Invocation> _invokes;
+    std::uint64_t _order = 0;
+};
+
+}  // namespace engine
