@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/ui/Image.h"
 #include "presentation/CameraManager.h"
+#include "presentation/ComfortOptions.h"
 #include "presentation/UserInterfaceManager.h"
 #include "run/Game.h"
 
@@ -24,7 +25,8 @@ void SpeedPowerup::ShowSpeedLines(bool shown) const {
     Image* lines = game->_userInterfaceManager->speedLines.Get();
     if (!lines) return;
     lines->SetEnabled(true);
-    lines->gameObject()->SetActive(shown);
+    // Reduced flashes keep the flickering lines off.
+    lines->gameObject()->SetActive(shown && !ComfortOptions::ReducedShake());
 }
 
 void SpeedPowerup::StartPowerUp() {

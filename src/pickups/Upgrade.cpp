@@ -2,8 +2,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/prefs/SettingsStore.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "run/ProgressKeys.h"
 
 namespace game {
 
@@ -24,6 +26,9 @@ REGISTER_BEHAVIOUR(Upgrade);
 
 void Upgrade::Start() {
     _upgradeSlider = GetComponentInChildren<Slider>(true);
+    // Purchases last: the row shows what was bought in earlier sessions.
+    if (SettingsStore::HasKey(ProgressKeys::PowerUpTimeLevel(powerUpID)))
+        _currentLevel = SettingsStore::GetInt(ProgressKeys::PowerUpTimeLevel(powerUpID));
     if (_currentLevel > kUpgradeTopLevel) ShowMax();
     UpdateSlider();
 }
@@ -39,6 +44,8 @@ void Upgrade::UpdateSlider() {
 void Upgrade::PurchaseUpgrade() {
     if (_currentLevel <= kUpgradeTopLevel) {
         ++_currentLevel;
+        SettingsStore::SetInt(ProgressKeys::PowerUpAbilityLevel(powerUpID), _currentLevel);
+        SettingsStore::SetInt(ProgressKeys::PowerUpTimeLevel(powerUpID), _currentLevel);
         if (_currentLevel > kUpgradeTopLevel) ShowMax();
     }
     UpdateSlider();

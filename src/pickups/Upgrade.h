@@ -1,6 +1,6 @@
 #pragma once
 // A shop row that counts upgrade purchases of one power-up (0 … 4) and shows "MAX" at the top.
-// The count lives with the row: it starts at 0 whenever the row's scene is loaded.
+// The count is kept in the settings store per power-up, so purchases last between sessions.
 #include "engine/core/Behaviour.h"
 
 namespace engine {

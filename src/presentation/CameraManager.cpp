@@ -3,6 +3,7 @@
 #include "character/CharacterMaster.h"
 #include "engine/camrig/CameraBrain.h"
 #include "engine/camrig/ImpulseSource.h"
+#include "presentation/ComfortOptions.h"
 #include "engine/camrig/OrbitalCamera.h"
 #include "engine/camrig/VirtualCamera.h"
 #include "engine/core/Layers.h"
@@ -108,7 +109,7 @@ void CameraManager::SetCameraTransition(CameraBlendDefinition style) {
 }
 
 void CameraManager::SetCameraShake(float shakeIntensity) {
-    if (_cameraImpulseSource) _cameraImpulseSource->GenerateImpulse(shakeIntensity);
+    if (_cameraImpulseSource) _cameraImpulseSource->GenerateImpulse(shakeIntensity * ComfortOptions::ShakeScale());
 }
 
 void CameraManager::SetCameraTarget(Transform* followTarget) {

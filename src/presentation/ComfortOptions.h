@@ -4,6 +4,11 @@
 // follow `changed` so that a change in the options applies at once.
 #include "engine/core/Event.h"
 
+namespace engine {
+class GameObject;
+class RectTransform;
+}  // namespace engine
+
 namespace game {
 
 class ComfortOptions {
@@ -15,6 +20,12 @@ public:
     static float ShakeScale();
     // Scale of text: 1, or more with larger text.
     static float TextScale();
+
+    // Scales every text under root from the scale applied before (`applied`, updated) to TextScale().
+    static void ScaleTexts(engine::GameObject* root, float& applied);
+    // Puts the steering slider on the left hand's side, or back where the HUD has it (`home`: the
+    // slider's authored anchors, x of min and max; taken on the first call).
+    static void PlaceSlider(engine::RectTransform* slider, float home[2]);
 
     // Tells the listeners to read the options again.
     static void Apply();

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Tween.h"
+#include "presentation/ComfortOptions.h"
 #include "run/PlayerData.h"
 #include "run/ProgressKeys.h"
 
@@ -47,6 +48,7 @@ void MainMenu::Describe(Schema<MainMenu>& s) {
     s.Field("_storeStartPos", &MainMenu::_storeStartPos);
     s.Field("_settingsStartPos", &MainMenu::_settingsStartPos);
     s.Field("_playerData", &MainMenu::_playerData);
+    s.Field("_storePreview", &MainMenu::_storePreview);
     s.Method("selectLevelButton", &MainMenu::selectLevelButton);
     s.Method("selectLevelBackButton", &MainMenu::selectLevelBackButton);
     s.Method("creditsButton", &MainMenu::creditsButton);
@@ -64,12 +66,22 @@ void MainMenu::Move(const Ref<RectTransform>& panel, vec2 to) {
 }
 
 void MainMenu::Start() {
+    // Larger text applies to the whole menu scene's canvas, now and whenever the option changes.
+    if (_mainMenuPanel) _canvasRoot = _mainMenuPanel->gameObject()->transform()->root()->gameObject();
+    ComfortOptions::ScaleTexts(_canvasRoot.Get(), _appliedTextScale);
+    Ref<MainMenu> me(this);
+    _comfortToken = ComfortOptions::changed.Add([me] {
+        if (me) ComfortOptions::ScaleTexts(me->_canvasRoot.Get(), me->_appliedTextScale);
+    });
     SetIfChanged(_versionText, Localised("menu.version", "Version ") + Application::version());
     Tweens::KillAll();
     Move(_mainMenuPanel, {0.0f, 0.0f});
 }
 
-void MainMenu::OnDestroy() { Tweens::KillAll(); }
+void MainMenu::OnDestroy() {
+    Tweens::KillAll();
+    ComfortOptions::changed.Remove(_comfortToken);
+}
 
 void MainMenu::ShowStoreItem(int id, const Ref<Text>& label, const Ref<Image>& button) const {
     const bool owned = _playerData && _playerData->IsOwned(id);
@@ -105,8 +117,10 @@ void MainMenu::creditsBackButton() {
 void MainMenu::storeLevelButton() {
     Move(_mainMenuPanel, {0.0f, -1920.0f});
     Move(_storePanel, {0.0f, 0.0f});
+    if (_storePreview) _storePreview->SetActive(true);
 }
 void MainMenu::storeLevelBackButton() {
+    if (_storePreview) _storePreview->SetActive(false);
     Move(_storePanel, _storeStartPos);
     Move(_mainMenuPanel, {0.0f, 0.0f});
 }

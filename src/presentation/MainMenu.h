@@ -1,8 +1,12 @@
 #pragma once
 // The main menu: six panels that slide by tweening their anchored positions (1.5 s each, the moves
 // of one button starting together), the version text, the coin display, and the two store items'
-// labels and colours from the PlayerData's prices and ownership.
+// labels and colours from the PlayerData's prices and ownership. The store also shows the rider in
+// the equipped costume.
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -41,6 +45,8 @@ public:
     engine::vec2 _storeStartPos{0.0f, 0.0f};
     engine::vec2 _settingsStartPos{0.0f, 0.0f};
     engine::Ref<PlayerData> _playerData;
+    // The rider wearing the equipped costume, shown while the store is open.
+    engine::Ref<engine::GameObject> _storePreview;
 
     void selectLevelButton();
     void selectLevelBackButton();
@@ -57,6 +63,9 @@ public:
     void OnDestroy() override;
 
 private:
+    engine::Ref<engine::GameObject> _canvasRoot;
+    float _appliedTextScale = 1.0f;
+    std::uint64_t _comfortToken = 0;
     static void Move(const engine::Ref<engine::RectTransform>& panel, engine::vec2 to);
     void ShowStoreItem(int id, const engine::Ref<engine::Text>& label, const engine::Ref<engine::Image>& button) const;
 };

@@ -10,9 +10,11 @@
 #include "engine/prefs/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "presentation/ComfortOptions.h"
 #include "run/Game.h"
 #include "run/ISlopeGenerator.h"
 #include "run/LevelGoal.h"
@@ -61,6 +63,11 @@ void UserInterfaceManager::Start() {
             if (self) self->OnTrickValueChanged();
         });
     }
+    ApplyComfortOptions();
+    Ref<UserInterfaceManager> me(this);
+    _comfortToken = ComfortOptions::changed.Add([me] {
+        if (me) me->ApplyComfortOptions();
+    });
     if (_characterPortraitImage) {
         const int id = SettingsStore::GetInt(ProgressKeys::PlayerID);
         if (id >= 0 && id < static_cast<int>(_characterPortraitSprites.size()))
@@ -70,7 +77,15 @@ void UserInterfaceManager::Start() {
     }
 }
 
+void UserInterfaceManager::ApplyComfortOptions() {
+    ComfortOptions::ScaleTexts(gameObject(), _appliedTextScale);
+    if (_movementSlider) ComfortOptions::PlaceSlider(dynamic_cast<RectTransform*>(_movementSlider->gameObject()->transform()), _sliderHome);
+    // Speed lines flicker across the whole screen: reduced flashes keep them off.
+    if (speedLines && ComfortOptions::ReducedShake()) speedLines->gameObject()->SetActive(false);
+}
+
 void UserInterfaceManager::OnDestroy() {
+    ComfortOptions::changed.Remove(_comfortToken);
     if (_movementSlider) _movementSlider->onValueChanged.Remove(_sliderToken);
 }
 

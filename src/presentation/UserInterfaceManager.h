@@ -52,6 +52,12 @@ public:
     void OnDestroy() override;
 
 private:
+    // The comfort options, applied at start and whenever they change.
+    void ApplyComfortOptions();
+    float _appliedTextScale = 1.0f;
+    float _sliderHome[2] = {-1.0f, -1.0f};
+    std::uint64_t _comfortToken = 0;
+
     std::uint64_t _sliderToken = 0;
     // The counters are rewritten only when what they show changes, so a steady frame builds no text.
     long _shownScore = -1;

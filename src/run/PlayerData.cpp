@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "character/CharacterCustomisation.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
@@ -22,9 +24,12 @@ const char* OwnershipKey(int id) {
 }
 }  // namespace
 
+void PlayerData::CostumeOutfit::Describe(Schema<CostumeOutfit>& s) { s.Field("items", &CostumeOutfit::items); }
+
 void PlayerData::Describe(Schema<PlayerData>& s) {
     s.Field("costumeCosts", &PlayerData::costumeCosts);
     s.Field("costumeUnlocked", &PlayerData::costumeUnlocked);
+    s.Field("costumeOutfits", &PlayerData::costumeOutfits);
     s.Method("SetPlayerId", &PlayerData::SetPlayerId);
     s.Method("PurchaseCostume", &PlayerData::PurchaseCostume);
     s.Method("SetUpProgressKeys", &PlayerData::SetUpProgressKeys);
@@ -33,7 +38,19 @@ REGISTER_BEHAVIOUR(PlayerData);
 
 void PlayerData::Awake() { RestoreOwnership(); }
 
-void PlayerData::Start() { SetUpProgressKeys(); }
+void PlayerData::Start() {
+    SetUpProgressKeys();
+    DressWhenUndressed();
+}
+
+// After a fresh install or a data reset no socket holds a stored item: the equipped costume (the
+// starting one, id 0) is put on again, so the rider and the portrait tell the same story.
+void PlayerData::DressWhenUndressed() {
+    for (const char* socket : ProgressKeys::SocketNames)
+        if (SettingsStore::HasKey(socket)) return;
+    const int id = SettingsStore::GetInt(ProgressKeys::PlayerID);
+    if (IsOwned(id)) SetPlayerId(id);
+}
 
 void PlayerData::RestoreOwnership() {
     for (int id = 0; id < static_cast<int>(costumeUnlocked.size()); ++id)
@@ -54,7 +71,14 @@ void PlayerData::SetUpProgressKeys() {
     if (!SettingsStore::HasKey(ProgressKeys::LevelsCompleted)) SettingsStore::SetInt(ProgressKeys::LevelsCompleted, 0);
 }
 
-void PlayerData::SetPlayerId(int value) { SettingsStore::SetInt(ProgressKeys::PlayerID, value); }
+void PlayerData::SetPlayerId(int value) {
+    SettingsStore::SetInt(ProgressKeys::PlayerID, value);
+    if (value < 0 || value >= static_cast<int>(costumeOutfits.size())) return;
+    const std::vector<int>& items = costumeOutfits[static_cast<std::size_t>(value)].items;
+    for (std::size_t i = 0; i < ProgressKeys::SocketNames.size(); ++i)
+        SettingsStore::SetInt(ProgressKeys::SocketNames[i], i < items.size() ? items[i] : 0);
+    for (CharacterCustomisation* dresser : FindObjectsOfType<CharacterCustomisation>()) dresser->Redress();
+}
 
 void PlayerData::PurchaseCostume(int id) {
     if (id < 0 || id >= static_cast<int>(costumeCosts.size()) || id >= static_cast<int>(costumeUnlocked.size())) {

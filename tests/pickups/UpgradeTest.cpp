@@ -3,7 +3,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "pickups/PickupScenario.h"
+#include "pickups/PowerUpInfo.h"
 #include "pickups/Upgrade.h"
+#include "engine/prefs/SettingsStore.h"
 
 using namespace engine;
 
@@ -30,6 +32,29 @@ TEST_F(UpgradeRow, FivePressesCountToFourAndShowMax) {
         EXPECT_FLOAT_EQ(slider->value(), static_cast<float>(expected.level));
         EXPECT_EQ(caption->text, expected.text);
     }
+}
+
+TEST_F(UpgradeRow, PurchasesLastAcrossScenesAndRaiseThePowerUpsTables) {
+    auto* upgrade = GameObject::Create("Row")->AddComponent<game::Upgrade>();
+    upgrade->powerUpID = 2;
+    Frames(1);
+    for (int i = 0; i < 3; ++i) upgrade->PurchaseUpgrade();
+    EXPECT_EQ(SettingsStore::GetInt("PowerUp2AbilityLevel"), 3);
+    EXPECT_EQ(SettingsStore::GetInt("PowerUp2TimeLevel"), 3);
+
+    auto* later = GameObject::Create("LaterRow")->AddComponent<game::Upgrade>();
+    later->powerUpID = 2;
+    Frames(1);
+    EXPECT_EQ(later->_currentLevel, 3) << "a row of a later scene shows what was bought";
+
+    auto* info = GameObject::Create("Speed")->AddComponent<game::PowerUpInfo>();
+    info->powerUpID = 2;
+    EXPECT_EQ(info->powerUpAbilityLevel, 0) << "read when it wakes";
+    info->Awake();
+    EXPECT_EQ(info->powerUpAbilityLevel, 1);
+    EXPECT_EQ(info->powerUpTimeLevel, 1);
+    const int entries[][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {9, 2}, {-1, 0}};
+    for (const auto& [purchases, entry] : entries) EXPECT_EQ(game::PowerUpInfo::TableEntryForPurchases(purchases), entry) << purchases;
 }
 
 }  // namespace

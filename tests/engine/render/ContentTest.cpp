@@ -82,7 +82,12 @@ TEST(RenderContent, RiderHasTheAnimatedJointsAndStandsAboutOnePointEightTall) {
         "Hips/UpperLeg_R/LowerLeg_R", "Hips/UpperLeg_R/LowerLeg_R/Foot_R"};
     EXPECT_EQ(joints, expected);
     for (const char* socket : {"Hips/Spine/Chest/Head/HAT", "Hips/Spine/Chest/BACK", "Hips/Spine/Chest/UpperArm_L/ARM_L"})
-        EXPECT_TRUE(rider->transform()->Find(socket)->gameObject()->components().size() == 1) << socket << " is an empty socket";
+    {
+        const GameObject* go = rider->transform()->Find(socket)->gameObject();
+        EXPECT_EQ(go->transform()->childCount(), 0) << socket << " is an empty socket";
+        ASSERT_EQ(go->components().size(), 2u) << socket << " carries its Socket";
+        EXPECT_EQ(go->components()[1]->typeInfo()->name, "Socket") << socket;
+    }
     Bounds all;
     for (auto* r : rider->GetComponentsInChildren<SkinnedMeshRenderer>()) all.Encapsulate(r->bounds());
     EXPECT_NEAR(all.size().y, 1.8f, 0.1f);
