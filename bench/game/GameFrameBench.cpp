@@ -131,5 +131,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
 
 BENCHMARK_CAPTURE(BM_AutopilotFrame, Endless, std::string("Endless"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AutopilotFrame, Tutorial, std::string("Tutorial"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The heaviest authored level: the longest, with the most segments and moving obstacles.
+BENCHMARK_CAPTURE(BM_AutopilotFrame, MoonlitDescent, std::string("MoonlitDescent"))->Arg(3600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -149,8 +149,10 @@ int RunApp(const Options& o) {
         Log::OpenFile(dataDir + "/powderdash.log");
         if (o.headless) Log::SetQuiet(true);
         Random::InitState(o.seed.value_or(1));
-        // A phone's battery and a shared core do not want more than 60 frames a second.
-        Application::targetFrameRate = o.uncapped ? -1 : 60;
+        // A phone's battery and a shared core do not want more than 60 frames a second, also in a
+        // scene started directly (the start-up scene sets the same); --uncapped overrides both.
+        Application::targetFrameRate = 60;
+        Application::uncapped = o.uncapped;
 
         PlatformConfig config;
         config.width = o.width;

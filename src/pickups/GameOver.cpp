@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
-#include "engine/core/SceneManager.h"
 #include "engine/prefs/SettingsStore.h"
 #if PD_GAME_HAS_ANALYTICS
 #include "engine/services/Analytics.h"
@@ -14,7 +13,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "run/Game.h"
-#include "run/LoadingHandler.h"
 #include "run/ProgressKeys.h"
 
 namespace game {
@@ -22,6 +20,7 @@ namespace game {
 using namespace engine;
 
 void GameOver::Describe(Schema<GameOver>& s) {
+    s.Base<Menu>();
     s.Field("_isWinScreen", &GameOver::_isWinScreen);
     s.Field("_scoreText", &GameOver::_scoreText);
     s.Field("_distanceTravelledText", &GameOver::_distanceTravelledText);
@@ -30,13 +29,10 @@ void GameOver::Describe(Schema<GameOver>& s) {
     s.Field("_restartButton", &GameOver::_restartButton);
     s.Field("_returnToMenuButton", &GameOver::_returnToMenuButton);
     s.Field("_winButton", &GameOver::_winButton);
-    s.Method("LoadNextLevel", &GameOver::LoadNextLevel);
-    s.Method("RestartCurrentLevel", &GameOver::RestartCurrentLevel);
-    s.Method("ReturnToMainMenu", &GameOver::ReturnToMainMenu);
 }
 REGISTER_BEHAVIOUR(GameOver);
 
-void GameOver::Wire(const Ref<Button>& button, void (GameOver::*operation)()) {
+void GameOver::Wire(const Ref<Button>& button, void (Menu::*operation)()) {
     if (!button) return;
     Ref<GameOver> self(this);
     button->onClick.Add([self, operation] {
@@ -61,17 +57,18 @@ std::string LevelLine(int level) {
 
 void GameOver::Start() {
     if (_isWinScreen) {
-        Wire(_winButton, &GameOver::LoadNextLevel);
+        Wire(_winButton, &Menu::LoadNextLevel);
         // Without the key nothing was counted; the line then names the level just played.
         if (_levelText) {
             const Game* game = Game::instance.Get();
-            const int level = SettingsStore::HasKey(ProgressKeys::LevelsCompleted) ? SettingsStore::GetInt(ProgressKeys::LevelsCompleted)
-                                                                       : (game ? game->currentLevel : 1);
+            const int level = SettingsStore::HasKey(ProgressKeys::LevelsCompleted)
+                                  ? SettingsStore::GetInt(ProgressKeys::LevelsCompleted)
+                                  : (game ? game->currentLevel : 1);
             _levelText->SetText(LevelLine(level));
         }
     }
-    Wire(_restartButton, &GameOver::RestartCurrentLevel);
-    Wire(_returnToMenuButton, &GameOver::ReturnToMainMenu);
+    Wire(_restartButton, &Menu::RestartCurrentLevel);
+    Wire(_returnToMenuButton, &Menu::ReturnToMainMenu);
 }
 
 void GameOver::OnEnable() {
@@ -81,36 +78,6 @@ void GameOver::OnEnable() {
 #if PD_GAME_HAS_ANALYTICS
     if (Game::isGameOver) Analytics::GameFinished(false, 0);
 #endif
-}
-
-namespace {
-
-// The loading handler shows the loading screen; a scene without one loads the target directly.
-void LoadDirectly(int index) {
-    SceneManager& scenes = SceneManager::Get();
-    if (index < 0 || index >= scenes.sceneCountInBuildSettings()) {
-        Log::Warning("GameOver: no scene " + std::to_string(index) + " to load.");
-        return;
-    }
-    scenes.LoadScene(index);
-}
-
-}  // namespace
-
-void GameOver::LoadNextLevel() {
-    if (LoadingHandler* handler = Game::_loadingHandler.Get()) return handler->LoadNextLevel();
-    const int next = SceneManager::Get().activeSceneIndex() + 1;
-    LoadDirectly(next < SceneManager::Get().sceneCountInBuildSettings() ? next : 0);
-}
-
-void GameOver::RestartCurrentLevel() {
-    if (LoadingHandler* handler = Game::_loadingHandler.Get()) return handler->RestartLevel();
-    LoadDirectly(SceneManager::Get().activeSceneIndex());
-}
-
-void GameOver::ReturnToMainMenu() {
-    if (LoadingHandler* handler = Game::_loadingHandler.Get()) return handler->LoadLevel(LoadingHandler::kMainMenuIndex);
-    LoadDirectly(SceneManager::Get().GetBuildIndexByName("MainMenu"));
 }
 
 }  // namespace game

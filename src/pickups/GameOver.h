@@ -2,8 +2,9 @@
 // An end panel: the game-over panel or, with _isWinScreen, the win panel. It shows the run's
 // score, distance and coins each time it is shown and wires its buttons to the menu operations.
 // The win panel starts inactive in the scene, so its first frame comes after the win and its level
-// line counts the level just won. A panel shown while the run is over reports the failed run.
-#include "engine/core/Behaviour.h"
+// line counts the level just won. A panel shown while the run is over reports the failed run. The
+// buttons call the menu operations, which load through the level's LoadingHandler.
+#include "presentation/Menu.h"
 
 namespace engine {
 template <typename T> struct Schema;
@@ -13,7 +14,7 @@ class Button;
 
 namespace game {
 
-class GameOver : public engine::Behaviour {
+class GameOver : public Menu {
 public:
     static void Describe(engine::Schema<GameOver>& s);
 
@@ -26,16 +27,11 @@ public:
     engine::Ref<engine::Button> _returnToMenuButton;
     engine::Ref<engine::Button> _winButton;
 
-    // The menu operations, carried out by the scene's loading handler.
-    void LoadNextLevel();
-    void RestartCurrentLevel();
-    void ReturnToMainMenu();
-
     void Start() override;
     void OnEnable() override;
 
 private:
-    void Wire(const engine::Ref<engine::Button>& button, void (GameOver::*operation)());
+    void Wire(const engine::Ref<engine::Button>& button, void (Menu::*operation)());
 };
 
 }  // namespace game

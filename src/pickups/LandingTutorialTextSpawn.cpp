@@ -2,6 +2,7 @@
 
 #include "character/CharacterMaster.h"
 #include "character/TrickFlight.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void LandingTutorialTextSpawn::Interacted() {
     if (!_objectToEnable || _objectToEnable->activeSelf() || !TrickFlightEnded(master.Get())) return;
     _isInteracted = true;
     _objectToEnable->SetActive(true);
+    Log::Info("Landing text shown: " + _objectToEnable->name);
 }
 
 }  // namespace game

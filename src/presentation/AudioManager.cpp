@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "presentation/LevelMusic.h"
 
 namespace game {
 
@@ -170,8 +171,11 @@ Routine AudioManager::LevelMusicStart() {
     if (previousScene == "MainMenu" || previousScene.empty() || previousSceneBuildIndex == 1) {
         if (_musicSource) _musicSource->Stop();
         PlaySFX("Record Scratch");
-        ChangeCurrentMusic("Level_Theme");
+        ChangeCurrentMusic(LevelMusic::TrackOfTheLevel());
         co_await Wait::Seconds(2.5);
+    } else {
+        // From one level to the next: the music goes on unless the new level asks for another.
+        ChangeCurrentMusic(LevelMusic::TrackOfTheLevel());
     }
     SwitchToNoFilter(4.25f);
 }

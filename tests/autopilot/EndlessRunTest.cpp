@@ -1,7 +1,7 @@
 // Ten minutes of game time on the endless level with the autopilot, headless: no error lines, the
 // scene's object count and the resident memory flat after the first minute, coins taken, no game
 // over — and a game over soon after the bot is told to crash. Runs once the scene list has
-// "Endless"; headless the ten minutes take seconds of wall time.
+// "Endless"; headless the ten minutes take seconds of wall time (three minutes under the sanitizers).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -26,6 +26,12 @@ bool SceneListHas(const std::string& name) {
 }
 
 constexpr long kMinute = 3600;
+#if defined(__SANITIZE_ADDRESS__)
+// Several times slower under the sanitizers: three minutes still reuse every pooled piece many times.
+constexpr long kMinutes = 3;
+#else
+constexpr long kMinutes = 10;
+#endif
 
 TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
@@ -35,12 +41,12 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
     engine::Trace::AddWriter("test-resident", [&](json& line) {
         if (line["frame"].get<long>() % kMinute == 0) resident.push_back(engine::fs::ResidentBytes());
     });
-    const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute);
+    const auto trace = RunWithAutopilot(folder, "Endless", kMinutes * kMinute);
     engine::Trace::RemoveWriter("test-resident");
-    ASSERT_EQ(trace.size(), static_cast<std::size_t>(10 * kMinute));
+    ASSERT_EQ(trace.size(), static_cast<std::size_t>(kMinutes * kMinute));
     EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
-    EXPECT_EQ(GameOverIndex(trace), -1) << "the autopilot survives ten minutes";
-    EXPECT_GT(trace.back()["coins"].get<int>(), 100);
+    EXPECT_EQ(GameOverIndex(trace), -1) << "the autopilot survives the whole run";
+    EXPECT_GT(trace.back()["coins"].get<int>(), 10 * kMinutes);
 
     long firstMinuteMost = 0, laterMost = 0;
     for (long i = 0; i < static_cast<long>(trace.size()); ++i) {
@@ -48,7 +54,7 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
         (i < kMinute ? firstMinuteMost : laterMost) = std::max(i < kMinute ? firstMinuteMost : laterMost, objects);
     }
     EXPECT_LE(laterMost, firstMinuteMost) << "pooled pieces are reused, nothing piles up";
-    ASSERT_EQ(resident.size(), 10u);
+    ASSERT_EQ(resident.size(), static_cast<std::size_t>(kMinutes));
     std::string figures;
     for (std::size_t bytes : resident) figures += " " + std::to_string(bytes >> 20);
     std::printf("resident memory at the end of each minute (MiB):%s\n", figures.c_str());
@@ -60,6 +66,24 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
 #endif
     EXPECT_LE(resident.back(), resident.front() + (4u << 20)) << "resident memory after 1 and 10 minutes: " << resident.front() << ", "
                                                                << resident.back();
+}
+
+// Seeds the bot was never tuned on: the slope it meets is new each time, and the content checker
+// has judged every segment fair, so at most one run in eight may be lost.
+TEST(AutopilotEndless, SevenOfEightUntriedSeedsRideTenMinutes) {
+    if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
+    int survived = 0;
+    std::string losses;
+    for (unsigned long long seed = 101; seed <= 108; ++seed) {
+        RunFolder folder("endless_seed_" + std::to_string(seed));
+        const auto trace = RunWithAutopilot(folder, "Endless", 10 * kMinute, -1.0f, "", seed);
+        const long over = GameOverIndex(trace);
+        if (over < 0) ++survived;
+        else losses += " seed " + std::to_string(seed) + " lost after " + std::to_string(trace[std::size_t(over)]["time"].get<double>()) + " s;";
+        EXPECT_EQ(BadLogLines(trace), std::vector<std::string>()) << "seed " << seed;
+    }
+    std::printf("untried seeds that rode ten minutes: %d of 8;%s\n", survived, losses.c_str());
+    EXPECT_GE(survived, 7) << losses;
 }
 
 TEST(AutopilotEndless, CrashesWhenTold) {

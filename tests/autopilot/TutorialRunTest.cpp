@@ -1,6 +1,7 @@
 // The shipped tutorial played from start to goal by the autopilot through the program's own loop:
-// it taps through the intro dialogue, passes the three lessons' slowdowns, wins, and the win panel
-// counts the level; told to crash, it ends on the game-over panel.
+// it taps through the intro dialogue, passes the three lessons' slowdowns, plays the ramp's trick and
+// sees the landing text, wins, and the win panel counts the level; told to crash, it ends on the
+// game-over panel.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,10 +12,11 @@ using namespace autopilottest;
 
 namespace {
 
+// The first frame with a log line that begins with the text.
 long FirstFrameWith(const std::vector<json>& trace, const std::string& text) {
     for (const json& line : trace)
         for (const auto& entry : line["log"])
-            if (entry["text"].get<std::string>() == text) return line["frame"].get<long>();
+            if (entry["text"].get<std::string>().rfind(text, 0) == 0) return line["frame"].get<long>();
     return -1;
 }
 
@@ -34,12 +36,12 @@ TEST(AutopilotTutorial, PlaysFromTheIntroDialogueThroughTheLessonsToTheGoal) {
     std::filesystem::create_directories(o.dataDir);
     std::ofstream(folder.root / "data/settings.json") << R"({"entries": {"LevelsCompleted": {"int": 4}}})";
     o.scene = "Tutorial";
-    o.frames = 4000;
+    o.frames = 4400;
     o.trace = (folder.root / "trace.jsonl").string();
     FreshProcessState();
     ASSERT_EQ(app::RunApp(o), 0);
     const auto trace = ReadTraceLines(o.trace);
-    ASSERT_EQ(trace.size(), 4000u);
+    ASSERT_EQ(trace.size(), 4400u);
     EXPECT_EQ(BadLogLines(trace), std::vector<std::string>());
 
     const long shown = FirstFrameWith(trace, "Finish Requires InputFalse");
@@ -58,12 +60,19 @@ TEST(AutopilotTutorial, PlaysFromTheIntroDialogueThroughTheLessonsToTheGoal) {
         previous = ends;
     }
 
+    // The ramp launches a trick; the landing text waits for the first touch after the flight.
+    const long landed = FirstFrameWith(trace, "Trick: landed");
+    const long text = FirstFrameWith(trace, "Landing text shown: LandingText");
+    EXPECT_GT(FirstFrameWith(trace, "Trick: trick mode begins"), previous);
+    EXPECT_GT(text, landed);
+    EXPECT_GT(landed, 0);
+
     long win = -1;
     for (const json& line : trace) {
         EXPECT_FALSE(line["isGameOver"].get<bool>()) << "frame " << line["frame"];
         if (win < 0 && line["isWin"].get<bool>()) win = line["frame"].get<long>();
     }
-    ASSERT_GT(win, previous) << "the goal is reached after the lessons";
+    ASSERT_GT(win, text) << "the goal is reached after the lessons and the landing";
     EXPECT_TRUE(Shows(trace.back(), "WinPanel"));
     std::ifstream settings(folder.root / "data/settings.json");
     EXPECT_EQ(json::parse(settings)["entries"]["LevelsCompleted"]["int"], 5);

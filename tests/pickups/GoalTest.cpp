@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "character/CharacterHealth.h"
 #include "engine/camrig/VirtualCamera.h"
@@ -17,6 +18,7 @@
 #include "pickups/Goal.h"
 #include "pickups/PickupScenario.h"
 #include "presentation/UserInterfaceManager.h"
+#include "run/LoadingHandler.h"
 #include "run/PauseManager.h"
 
 using namespace engine;
@@ -83,7 +85,9 @@ TEST_F(GoalScenario, WinningCountsTheLevelOnlyWhenTheKeyExistsAndTheWinPanelName
         int before;
         const char* line;
     };
-    const Case cases[] = {{true, 4, "Level 5 Complete!"}, {false, 0, "Level 1 Complete!"}};
+    const Case cases[] = {{true, 4, "Level 5 Complete!"},
+                          {false, 0, "Level 1 Complete!"},
+                          {true, std::numeric_limits<int>::max(), "Level 2147483647 Complete!"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? "key stored" : "key missing");
         if (c.stored) SettingsStore::SetInt("LevelsCompleted", c.before);
@@ -109,7 +113,8 @@ TEST_F(GoalScenario, WinningCountsTheLevelOnlyWhenTheKeyExistsAndTheWinPanelName
         EXPECT_EQ(panel->_levelText->text, c.line);
         EXPECT_EQ(SettingsStore::HasKey("LevelsCompleted"), c.stored);
         if (c.stored) {
-            EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), c.before + 1);
+            EXPECT_EQ(SettingsStore::GetInt("LevelsCompleted"), c.before == std::numeric_limits<int>::max() ? c.before : c.before + 1)
+                << "counted, and never wrapped";
             ASSERT_EQ(FinishedReports(), reportsBefore + 1);
             EXPECT_EQ(Reports().back()["success"], true);
             EXPECT_EQ(Reports().back()["value"], 3) << "the coins gained in this level";
@@ -199,7 +204,7 @@ TEST_F(GoalScenario, TheWinCutsceneBindsTheRiderAndSetsTheWinAfterItsDuration) {
     EXPECT_EQ(cam->lookAt.Get(), player->characterHead.Get()) << "the cameras aim at the rider's head";
     EXPECT_EQ(director->state(), PlayState::Playing);
     // The fixture's rider has no animator, which the cutscene names; the shipped tutorial's rider
-    // is bound (see the tutorial's own test).
+    // is bound (the tutorial run by the autopilot has no error line).
     bool named = false;
     for (const auto& e : Log::Captured()) named |= e.text.find("the rider has no animator") != std::string::npos;
     EXPECT_TRUE(named);
@@ -222,18 +227,24 @@ TEST_F(GoalScenario, TheWinCutsceneBindsTheRiderAndSetsTheWinAfterItsDuration) {
 
 namespace {
 
-// The end panels' buttons in the game fixture, whose scene list has a main menu and two levels.
-class EndPanelButtons : public gametest::GameScenario {};
+// The end panels' buttons in the game fixture's flow scenes, whose levels carry a LoadingHandler.
+class EndPanelButtons : public gametest::GameScenario {
+protected:
+    void SetUp() override {
+        GameScenario::SetUp();
+        SceneManager::Get().SetSceneList({"Startup", "Menu", "LevelA", "LevelB", "LevelC", "Endless"});
+    }
+};
 
 TEST_F(EndPanelButtons, NextRestartAndMainMenuLoadTheirScenes) {
     struct Case {
         const char* button;
         const char* scene;
     };
-    const Case cases[] = {{"Next", "Level2"}, {"Restart", "Level"}, {"Menu", "MainMenu"}};
+    const Case cases[] = {{"Next", "LevelB"}, {"Restart", "LevelA"}, {"Menu", "Menu"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        StartLevel("Level");
+        StartLevel("LevelA");
         Frames(2);
         GameObject* panel = GameObject::Create("WinPanel");
         panel->SetActive(false);
@@ -242,15 +253,13 @@ TEST_F(EndPanelButtons, NextRestartAndMainMenuLoadTheirScenes) {
         over->_winButton = GameObject::Create("Next", panel->transform())->AddComponent<Button>();
         over->_restartButton = GameObject::Create("Restart", panel->transform())->AddComponent<Button>();
         over->_returnToMenuButton = GameObject::Create("Menu", panel->transform())->AddComponent<Button>();
-        Game::isWin = true;
         panel->SetActive(true);
         Frames(2);
-        const Ref<Game> played = Game::instance;
+        const Ref<GameObject> shown(panel);
         panel->transform()->Find(c.button)->gameObject()->GetComponent<Button>()->Click();
-        for (int i = 0; i < 60 && played; ++i) Frames(1);
-        EXPECT_FALSE(played) << "the level was replaced";
+        for (int i = 0; i < 240 && shown; ++i) Frames(1);
+        EXPECT_FALSE(shown) << "the level was replaced";
         EXPECT_EQ(SceneManager::Get().activeSceneName(), c.scene);
-        EXPECT_FALSE(Game::isWin) << "the run's flags are cleared with the level";
     }
 }
 

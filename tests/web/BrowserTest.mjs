@@ -102,11 +102,22 @@ check(first && first.scene === sceneList[0], 'the page opens the first scene of 
 if (hasMenu) {
   const menu = await until(page, 'start-up reaches the main menu', (l) => l.scene === 'MainMenu');
   check(!!menu, 'start-up reaches the main menu');
+  await page.waitForTimeout(3000);  // the menu panel slides in
   await shot(page, '1-main-menu.png');
-  await page.goto(`${base}?${TRACE}&arg=--scene&arg=${sceneList[2]}`);  // the first level, from here on
-  await page.waitForFunction(() => window.powderdash && window.powderdash.ready);
+  // Play, then the first level of the level list (reference canvas 1080 x 1920, centred buttons).
+  const atMenu = (await last(page)).frame;
+  await page.touchscreen.tap(180, (HEIGHT - (480 + 180 / 2)) / SCALE);
+  await until(page, 'the level list slides in', (l) => l.frame > atMenu + 40, 30000);
+  await shot(page, '1b-level-select.png');
+  await page.touchscreen.tap(180, (HEIGHT - (480 + 380 / 2)) / SCALE);
+  const level = await until(page, 'a tap on the first level loads it', (l) => l.scene === sceneList[2], 60000);
+  check(!!level, 'taps on Play and the first level enter the level', level && level.scene);
+  if (!level) {
+    await page.goto(`${base}?${TRACE}&arg=--scene&arg=${sceneList[2]}`);  // the rest still runs
+    await page.waitForFunction(() => window.powderdash && window.powderdash.ready);
+  }
 }
-const waiting = await until(page, 'the level waits for the first press', (l) => l.panels && l.panels.includes('StartPanel'));
+const waiting = await until(page, 'the level waits for the first press', (l) => l.scene !== sceneList[0] && l.scene !== 'MainMenu' && l.levelStarted === false);
 await shot(page, '2-level-waiting.png');
 await page.touchscreen.tap(180, 320);
 const started = await until(page, 'a tap starts the level', (l) => l.levelStarted);

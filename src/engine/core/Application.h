@@ -9,6 +9,8 @@ namespace engine {
 class Application {
 public:
     static inline int targetFrameRate = -1;
+    // Set for benchmarks (--uncapped): frames run as fast as they can, whatever the target says.
+    static inline bool uncapped = false;
     static std::string version();
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(const std::string& path);

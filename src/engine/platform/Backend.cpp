@@ -23,7 +23,7 @@ bool PlatformBackend::SaveScreenshot(const std::string& path) {
 void PlatformBackend::Run(const std::function<bool()>& step, const std::function<void()>& done) {
     FramePacer pacer;
     while (step())
-        if (needsFramePacing()) pacer.Wait(Application::targetFrameRate);
+        if (needsFramePacing() && !Application::uncapped) pacer.Wait(Application::targetFrameRate);
     done();
 }
 

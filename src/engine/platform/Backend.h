@@ -1,6 +1,6 @@
 #pragma once
 // What a platform must supply, and nothing more. Each platform is one class overriding this list
-// (headless/, sdl/); game code never sees it. A feature a platform lacks logs a warning and is
+// (headless/, sdl/, offscreen/, web/); game code never sees it. A feature a platform lacks logs a warning and is
 // skipped instead of failing.
 #include <functional>
 #include <memory>
