@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -14,18 +13,19 @@
 #include "engine/audio/SynthRenderer.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Tasks.h"
+#include "engine/platform/FileSystem.h"
 
 namespace engine {
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AudioContentError(file.generic_string() + ": cannot be read");
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<std::uint8_t> ReadBytes(const stdfs::path& file) {
+    const auto bytes = fs::ReadFile(file.string());
+    if (!bytes) throw AudioContentError(file.generic_string() + ": cannot be read");
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-nlohmann::json ReadJson(const fs::path& file) {
+nlohmann::json ReadJson(const stdfs::path& file) {
     const auto bytes = ReadBytes(file);
     try {
         return ParseContentJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.generic_string());
@@ -34,17 +34,17 @@ nlohmann::json ReadJson(const fs::path& file) {
     }
 }
 
-std::vector<fs::path> JsonFilesUnder(const fs::path& dir, bool recursive) {
-    std::vector<fs::path> files;
+std::vector<stdfs::path> JsonFilesUnder(const stdfs::path& dir, bool recursive) {
+    std::vector<stdfs::path> files;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
-    auto take = [&](const fs::directory_entry& e) {
+    if (!stdfs::is_directory(dir, ec)) return files;
+    auto take = [&](const stdfs::directory_entry& e) {
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     };
     if (recursive)
-        for (const auto& e : fs::recursive_directory_iterator(dir, fs::directory_options::follow_directory_symlink)) take(e);
+        for (const auto& e : stdfs::recursive_directory_iterator(dir, stdfs::directory_options::follow_directory_symlink)) take(e);
     else
-        for (const auto& e : fs::directory_iterator(dir)) take(e);
+        for (const auto& e : stdfs::directory_iterator(dir)) take(e);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -59,7 +59,7 @@ std::string_view NormalisePath(std::string_view p) {
 
 AudioLibrary::AudioLibrary(AudioLogSink log) : _log(std::move(log)) {}
 
-AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const std::string& assetPath) const {
+AudioLibrary::Loaded AudioLibrary::LoadDefinition(const stdfs::path& file, const std::string& assetPath) const {
     const std::string where = file.generic_string();
     const nlohmann::json j = ReadJson(file);
     if (!j.is_object()) throw AudioContentError(where + ": expected an object");
@@ -78,7 +78,7 @@ AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const st
         if (!j.contains("name") || !j["name"].is_string()) throw AudioContentError(where + ": field 'name': missing; expected a text");
         if (!j.contains("file") || !j["file"].is_string())
             throw AudioContentError(where + ": field 'file': missing; expected a .wav or .ogg path relative to this file");
-        const fs::path audio = file.parent_path() / j["file"].get<std::string>();
+        const stdfs::path audio = file.parent_path() / j["file"].get<std::string>();
         const std::string ext = audio.extension().string();
         const auto bytes = ReadBytes(audio);
         const std::string name = j["name"].get<std::string>();
@@ -108,8 +108,8 @@ void AudioLibrary::Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::s
     into.push_back(std::move(loaded));
 }
 
-void AudioLibrary::Load(const fs::path& contentDir) {
-    std::vector<fs::path> files;
+void AudioLibrary::Load(const stdfs::path& contentDir) {
+    std::vector<stdfs::path> files;
     for (const char* folder : {"assets/music", "assets/sounds"})  // the long renders start first
         for (auto& file : JsonFilesUnder(contentDir / folder, true)) files.push_back(std::move(file));
     // Definitions render independently, so they render in parallel; results are taken in file
@@ -153,7 +153,7 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     _mixer = std::move(mixer);
 }
 
-void AudioLibrary::LoadClipFile(const fs::path& file, const std::string& assetPath) {
+void AudioLibrary::LoadClipFile(const stdfs::path& file, const std::string& assetPath) {
     Loaded loaded = LoadDefinition(file, std::string(NormalisePath(assetPath)));
     const std::string path = loaded.assetPath;
     Add(std::move(loaded), _clips, _byName);
