@@ -29,9 +29,13 @@ float MusicSequencer::NoteHz(const std::string& note) {
     return 440.0f * std::exp2(static_cast<float>(midi - 69) / 12.0f);
 }
 
+std::size_t MusicSequencer::LoopFrames(const MusicDefinition& music) {
+    return static_cast<std::size_t>(std::llround(LoopSeconds(music) * kAudioSampleRate));
+}
+
 AudioClip MusicSequencer::Render(const MusicDefinition& music) {
     const float step = StepSeconds(music);
-    const auto loopFrames = static_cast<std::size_t>(std::llround(LoopSeconds(music) * kAudioSampleRate));
+    const std::size_t loopFrames = LoopFrames(music);
     const int stepsPerBar = music.stepsPerBeat * music.beatsPerBar;
     std::vector<float> mix(loopFrames * 2, 0.0f);
     std::vector<float> track(loopFrames * 2);

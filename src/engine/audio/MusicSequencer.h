@@ -51,6 +51,8 @@ public:
     static float LoopSeconds(const MusicDefinition& music) {
         return StepSeconds(music) * static_cast<float>(music.stepsPerBeat * music.beatsPerBar * music.bars);
     }
+    // The length Render gives, known before rendering.
+    static std::size_t LoopFrames(const MusicDefinition& music);
     // "A4" = 440 Hz; sharps '#', flats 'b'; octave numbers from -1. Returns 0 for a bad name.
     static float NoteHz(const std::string& note);
 };
