@@ -129,8 +129,9 @@ const before = await last(page);
 const grip = css(270, 115);
 await touch(cdp, 'touchStart', [grip]);
 for (const x of [300, 340, 380, 400]) { await frames(page, 1); await touch(cdp, 'touchMove', [css(x, 115)]); }
-await frames(page, 30);
-const steered = await last(page);
+// Waits count the game's own time, never frames or wall time: the test does not hang on the machine's speed.
+const held = await last(page);
+const steered = await until(page, 'the slider is held for two and a half seconds', (l) => l.time >= held.time + 2.5, 60000) || held;
 await shot(page, '3-steering-right.png');
 await touch(cdp, 'touchEnd', []);
 check(steered.player.horizontal > 0.2, 'a drag to the right moves the steering slider', `horizontal ${steered.player.horizontal}`);
@@ -142,15 +143,16 @@ check(steered.player.x > before.player.x + 0.5, 'the rider moves right', `x ${be
 let ground = null, peak = -Infinity, flicks = 0;
 while (flicks < 3 && !(ground && peak > ground.player.y + 0.5)) {
   flicks++;
-  await frames(page, 20);
-  ground = await last(page);
+  const settle = (await last(page)).time;
+  ground = await until(page, 'the rider settles', (l) => l.time >= settle + 0.5, 30000);
   peak = ground.player.y;
   await touch(cdp, 'touchStart', [css(270, 450)]);
   await frames(page, 1);
   await touch(cdp, 'touchMove', [css(270, 650)]);
   await frames(page, 1);
   await touch(cdp, 'touchEnd', []);
-  for (let i = 0; i < 20; i++) { await frames(page, 1); peak = Math.max(peak, (await last(page)).player.y); }
+  const flicked = (await last(page)).time;
+  for (let l = await last(page); l.time < flicked + 1.0; l = await last(page)) { peak = Math.max(peak, l.player.y); await frames(page, 1); }
 }
 await shot(page, '4-jump.png');
 check(peak > ground.player.y + 0.5, 'an upward flick jumps', `y ${ground.player.y.toFixed(2)} → peak ${peak.toFixed(2)} (flick ${flicks})`);
