@@ -7,6 +7,9 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,6 +67,10 @@ std::string_view NormalisePath(std::string_view p) {
 
 AudioLibrary::AudioLibrary(AudioLogSink log) : _log(std::move(log)) {}
 
+AudioLibrary::~AudioLibrary() {
+    if (_stopRendering) _stopRendering->store(true);
+}
+
 AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const std::string& assetPath) const {
     const std::string where = file.generic_string();
     const nlohmann::json j = ReadJson(file);
@@ -119,19 +126,25 @@ void AudioLibrary::StartRendering(std::vector<Loaded> music) {
     if (music.empty()) return;
     // One worker, below the main thread's priority: on a two-core phone the game keeps a core
     // for its frames while the music renders, piece after piece.
-    _rendering.push_back(RunBeside([music = std::move(music), log = _log] {
+    _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering] {
 #if defined(__linux__)
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 #endif
         for (const Loaded& m : music) {
             try {
-                m.clip->Fill(MusicSequencer::Render(*m.music));
+                m.clip->Fill(MusicSequencer::Render(*m.music, stop.get()));
+            } catch (const MusicSequencer::Stopped&) {
+                return;  // the library is going away: nobody plays these clips any more
             } catch (const std::exception& e) {
                 // A clip that never got its samples would leave readers waiting: it stays silent.
                 AudioLogWrite(log, AudioLogLevel::Error, m.file + ": the music could not be rendered (" + e.what() + "); it stays silent");
                 if (!m.clip->ready()) m.clip->Fill(AudioClip(m.clip->name(), m.clip->channels(), std::vector<float>(m.clip->frames() * 2, 0.0f)));
             }
         }
+#if defined(__GLIBC__)
+        // The render's temporaries are many megabytes freed into this worker's arena.
+        ::malloc_trim(0);
+#endif
     }));
     if (!kHasThreads) _rendering.back().get();
 }

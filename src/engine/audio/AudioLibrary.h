@@ -12,6 +12,7 @@
 // samples are ready (the start-up need not wait for seconds of synthesis). Where there are no
 // threads, music renders during Load.
 #include <future>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,6 +30,11 @@ namespace engine {
 class AudioLibrary {
 public:
     explicit AudioLibrary(AudioLogSink log = {});
+    // Music still rendering is given up (a program quitting at once does not wait for it); its
+    // clips stay silent.
+    ~AudioLibrary();
+    AudioLibrary(AudioLibrary&&) = default;
+    AudioLibrary& operator=(AudioLibrary&&) = default;
 
     // Loads everything under contentDir; throws AudioContentError naming the file and field of
     // the first bad definition, leaving the library as it was.
@@ -66,6 +72,7 @@ private:
     std::map<std::string, std::size_t, std::less<>> _byName;
     std::map<std::string, std::size_t, std::less<>> _byPath;
     AudioMixerDefinition _mixer = AudioMixerDefinition::Default();
+    std::shared_ptr<std::atomic<bool>> _stopRendering = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::future<void>> _rendering;
 };
 
