@@ -6,6 +6,14 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioContentParser.h"
 #include "engine/audio/AudioDecoders.h"
@@ -59,6 +67,10 @@ std::string_view NormalisePath(std::string_view p) {
 
 AudioLibrary::AudioLibrary(AudioLogSink log) : _log(std::move(log)) {}
 
+AudioLibrary::~AudioLibrary() {
+    if (_stopRendering) _stopRendering->store(true);
+}
+
 AudioLibrary::Loaded AudioLibrary::LoadDefinition(const stdfs::path& file, const std::string& assetPath) const {
     const std::string where = file.generic_string();
     const nlohmann::json j = ReadJson(file);
@@ -70,7 +82,9 @@ AudioLibrary::Loaded AudioLibrary::LoadDefinition(const stdfs::path& file, const
     if (type == "synth") {
         loaded.clip = std::make_unique<AudioClip>(SynthRenderer::Render(AudioContentParser::ParseSynth(j, where)));
     } else if (type == "music") {
-        loaded.clip = std::make_unique<AudioClip>(MusicSequencer::Render(AudioContentParser::ParseMusic(j, where)));
+        auto music = std::make_shared<const MusicDefinition>(AudioContentParser::ParseMusic(j, where));
+        loaded.clip = std::make_shared<AudioClip>(music->name, 2, MusicSequencer::LoopFrames(*music));
+        loaded.music = std::move(music);
     } else if (type == "file") {
         for (const auto& [k, v] : j.items())
             if (k != "name" && k != "type" && k != "file" && k != "description" && k != "gainDb")
@@ -106,6 +120,39 @@ void AudioLibrary::Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::s
         throw AudioContentError(loaded.file + ": field 'name': '" + loaded.clip->name() + "' is already used by " + into[it->second].file);
     names.emplace(loaded.clip->name(), into.size());
     into.push_back(std::move(loaded));
+}
+
+void AudioLibrary::StartRendering(std::vector<Loaded> music) {
+    if (music.empty()) return;
+    // One worker, below the main thread's priority: on a two-core phone the game keeps a core
+    // for its frames while the music renders, piece after piece.
+    _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering] {
+#if defined(__linux__)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+        for (const Loaded& m : music) {
+            try {
+                m.clip->Fill(MusicSequencer::Render(*m.music, stop.get()));
+            } catch (const MusicSequencer::Stopped&) {
+                return;  // the library is going away: nobody plays these clips any more
+            } catch (const std::exception& e) {
+                // A clip that never got its samples would leave readers waiting: it stays silent.
+                AudioLogWrite(log, AudioLogLevel::Error, m.file + ": the music could not be rendered (" + e.what() + "); it stays silent");
+                if (!m.clip->ready()) m.clip->Fill(AudioClip(m.clip->name(), m.clip->channels(), std::vector<float>(m.clip->frames() * 2, 0.0f)));
+            }
+        }
+#if defined(__GLIBC__)
+        // The render's temporaries are many megabytes freed into this worker's arena.
+        ::malloc_trim(0);
+#endif
+    }));
+    if (!kHasThreads) _rendering.back().get();
+}
+
+void AudioLibrary::FinishRendering() {
+    for (auto& r : _rendering)
+        if (r.valid()) r.get();
+    _rendering.clear();
 }
 
 void AudioLibrary::Load(const stdfs::path& contentDir) {
@@ -151,12 +198,17 @@ void AudioLibrary::Load(const stdfs::path& contentDir) {
     _byPath.clear();
     for (std::size_t i = 0; i < _clips.size(); ++i) _byPath.emplace(_clips[i].assetPath, i);
     _mixer = std::move(mixer);
+    std::vector<Loaded> music;
+    for (const Loaded& loaded : _clips)
+        if (loaded.music) music.push_back(loaded);
+    StartRendering(std::move(music));
 }
 
 void AudioLibrary::LoadClipFile(const stdfs::path& file, const std::string& assetPath) {
     Loaded loaded = LoadDefinition(file, std::string(NormalisePath(assetPath)));
     const std::string path = loaded.assetPath;
     Add(std::move(loaded), _clips, _byName);
+    if (_clips.back().music) StartRendering({_clips.back()});
     _byPath[path] = _clips.size() - 1;
 }
 
