@@ -17,6 +17,16 @@
 
 namespace autopilottest {
 
+// The sanitizers run the game several times slower. A sweep that measures how well the bot plays
+// (many seeds, many minutes) checks no more memory there than the shorter runs do, so it runs in
+// the release build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizers = true;
+#else
+inline constexpr bool kUnderSanitizers = false;
+#endif
+inline constexpr const char* kReleaseOnlySweep = "a sweep of the bot's play, run in the release build; the sanitizers see the same code in the shorter runs";
+
 using engine::json;
 
 struct RunFolder {

@@ -77,6 +77,7 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
 // has judged every segment fair, so at most one run in eight may be lost.
 TEST(AutopilotEndless, SevenOfEightUntriedSeedsRideTenMinutes) {
     if (!SceneListHas("Endless")) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
+    if (kUnderSanitizers) GTEST_SKIP() << kReleaseOnlySweep;
     int survived = 0;
     std::string losses;
     for (unsigned long long seed = 101; seed <= 108; ++seed) {

@@ -18,6 +18,7 @@ class AuthoredLevel : public ::testing::TestWithParam<std::tuple<std::string, un
 
 TEST_P(AuthoredLevel, IsWonAtTheGoal) {
     const auto [scene, seed] = GetParam();
+    if (kUnderSanitizers && seed != 1) GTEST_SKIP() << kReleaseOnlySweep;
     RunFolder folder("level_" + scene + "_" + std::to_string(seed));
     const auto trace = RunWithAutopilot(folder, scene, kTwoMinutesAndStart, -1.0f, "", seed);
     EXPECT_EQ(GameOverIndex(trace), -1);

@@ -58,6 +58,7 @@ TrickSummary Summarise(const std::vector<json>& trace) {
 
 TEST(AutopilotTricks, TenMinutesOfEndlessPlayEveryMiniGameAndLandEveryTrick) {
     if (!EndlessListed()) GTEST_SKIP() << "content/scenes.json does not list \"Endless\" yet";
+    if (kUnderSanitizers) GTEST_SKIP() << kReleaseOnlySweep;
     RunFolder folder("tricks");
     const auto trace = RunWithAutopilot(folder, "Endless", 10 * kTrickMinute);
     ASSERT_EQ(trace.size(), static_cast<std::size_t>(10 * kTrickMinute));
