@@ -8,8 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
-#include "presentation/CameraManager.h"
 #include "run/Game.h"
+#include "run/ILevelCast.h"
 #include "run/ISlopeGenerator.h"
 #include "run/SceneQuery.h"
 
@@ -43,7 +43,7 @@ void CharacterHealth::Start() {
 
 void CharacterHealth::ShakeCamera(float strength) {
     if (Game::instance)
-        if (CameraManager* cam = Game::instance->CamManager()) cam->SetCameraShake(strength);
+        if (ILevelCast* cast = ILevelCast::current) cast->ShakeCamera(*Game::instance, strength);
 }
 
 void CharacterHealth::Hurt(bool isTripped) {
@@ -105,7 +105,7 @@ void CharacterHealth::Death(bool isTripped) {
     }
     ShakeCamera(5.0f);
     if (Game::instance && _model)
-        if (CameraManager* cam = Game::instance->CamManager()) cam->SetCameraTarget(_model->transform());
+        if (ILevelCast* cast = ILevelCast::current) cast->SetCameraTarget(*Game::instance, _model->transform());
     Game::isGameOver = true;
     gameObject()->SetActive(false);
 }

@@ -156,6 +156,11 @@ void AudioManager::SwitchToLowPassFilter(float TransitionTime) { Transition(_low
 void AudioManager::SwitchToHighPassFilter(float TransitionTime) { Transition(_highPassFilter, TransitionTime); }
 void AudioManager::SwitchToNoFilter(float TransitionTime) { Transition(_noFilter, TransitionTime); }
 
+void AudioManager::RememberPreviousScene(const std::string& name, int buildIndex) {
+    previousScene = name;
+    previousSceneBuildIndex = buildIndex;
+}
+
 void AudioManager::LevelStartup() {
     PlaySFX("Startup");
     StartRoutine(LevelMusicStart());

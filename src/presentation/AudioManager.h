@@ -10,6 +10,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneManager.h"
+#include "run/IRunSound.h"
 
 namespace engine {
 template <typename T> struct Schema;
@@ -21,7 +22,7 @@ class Scene;
 
 namespace game {
 
-class AudioManager : public engine::Behaviour {
+class AudioManager : public engine::Behaviour, public IRunSound {
 public:
     struct AudioClipContainer {
         static void Describe(engine::Schema<AudioClipContainer>& s);
@@ -43,16 +44,17 @@ public:
     int previousSceneBuildIndex = 0;
 
     void ChangeCurrentMusic(const std::string& TrackToPlay);
-    void PlaySFX(const std::string& EffectToPlay);
+    void PlaySFX(const std::string& EffectToPlay) override;
     void CoinSFX();
     void TreeSFX();
     void RockSFX();
-    void LandSFX();
-    void TrickSFX();
-    void SwitchToLowPassFilter(float TransitionTime);
+    void LandSFX() override;
+    void TrickSFX() override;
+    void SwitchToLowPassFilter(float TransitionTime) override;
     void SwitchToHighPassFilter(float TransitionTime);
     void SwitchToNoFilter(float TransitionTime);
-    void LevelStartup();
+    void LevelStartup() override;
+    void RememberPreviousScene(const std::string& name, int buildIndex) override;
     void OnSceneLoaded(engine::Scene* scene, engine::LoadSceneMode mode);
 
     void Awake() override;

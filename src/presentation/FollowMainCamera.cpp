@@ -1,6 +1,7 @@
 #include "presentation/FollowMainCamera.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/render/Camera.h"
 
@@ -18,7 +19,7 @@ void FollowMainCamera::LateUpdate() {
     // Heading only: a camera looking down must not push the weather into the ground.
     vec3 forward = eye->forward();
     forward.y = 0.0f;
-    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : vec3(0.0f, 0.0f, 1.0f);
+    forward = math::Length(forward) > 1e-4f ? math::Normalize(forward) : vec3(0.0f, 0.0f, 1.0f);
     const vec3 right(forward.z, 0.0f, -forward.x);
     transform()->SetPosition(eye->position() + right * _offset.x + vec3(0.0f, _offset.y, 0.0f) + forward * _offset.z);
 }

@@ -19,20 +19,6 @@ void LanguageSelectionDropDown::Describe(Schema<LanguageSelectionDropDown>& s) {
 }
 REGISTER_BEHAVIOUR(LanguageSelectionDropDown);
 
-void LanguageSelectionDropDown::ApplyStoredLanguage() {
-    if (!SettingsStore::HasKey(ProgressKeys::Language)) return;
-    Localization& l10n = Localization::Get();
-    if (!l10n.initialized()) {
-        // The tables come in at the start of a frame; the stored choice is applied then (and again
-        // should they be read again: it is the same choice).
-        l10n.initializationCompleted.Add([] { ApplyStoredLanguage(); });
-        return;
-    }
-    const int index = SettingsStore::GetInt(ProgressKeys::Language);
-    if (index >= 0 && index < static_cast<int>(l10n.availableLocales().size()) && index != l10n.selectedIndex())
-        l10n.SetSelectedLocale(index);
-}
-
 void LanguageSelectionDropDown::Awake() {
     if (!_languageSelectionDropDown) _languageSelectionDropDown = GetComponent<Dropdown>();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The language choice: a dropdown of the localisation service's locales. The stored "Language"
-// (the entry's position) is shown when the dropdown is enabled and made the service's locale at
-// launch; picking an entry selects that locale and stores it.
+// (the entry's position) is shown when the dropdown is enabled (the start-up scene makes it the service's locale at
+// launch: StoredLanguage); picking an entry selects that locale and stores it.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Routine.h"
 
@@ -19,8 +19,6 @@ public:
     engine::Ref<engine::Dropdown> _languageSelectionDropDown;
 
     void LocaleSelected(int index);
-    // The stored language made the service's locale (at launch; the start-up scene calls it).
-    static void ApplyStoredLanguage();
 
     void Awake() override;
     void OnEnable() override;

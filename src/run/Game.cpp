@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "character/CharacterMaster.h"
-#include "character/CharacterMotor.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -13,14 +11,12 @@
 #if PD_GAME_HAS_ANALYTICS
 #include "engine/services/Analytics.h"
 #endif
-#include "presentation/AudioManager.h"
-#include "presentation/CameraManager.h"
-#include "presentation/UserInterfaceManager.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 #include "run/LevelMover.h"
 #include "run/PauseManager.h"
 #include "run/ProgressKeys.h"
 #include "run/RunTrace.h"
-#include "run/SceneQuery.h"
 
 namespace game {
 
@@ -31,9 +27,6 @@ void Game::Describe(Schema<Game>& s) {
     s.Field("_cameraParentTemplate", &Game::_cameraParentTemplate);
     s.Field("_userInterfaceTemplate", &Game::_userInterfaceTemplate);
     s.Field("_audioManagerTemplate", &Game::_audioManagerTemplate);
-    s.Field("_player", &Game::_player);
-    s.Field("_userInterfaceManager", &Game::_userInterfaceManager);
-    s.Field("_audioManager", &Game::_audioManager);
     s.Field("levelMover", &Game::levelMover);
     s.Field("moveSensitivity", &Game::moveSensitivity);
     s.Field("HasIntroDialogue", &Game::HasIntroDialogue);
@@ -59,33 +52,7 @@ void Game::Awake() {
     pauseManager = GetComponent<PauseManager>();
     CoinsCollected = static_cast<int>(std::lround(SettingsStore::GetFloat(ProgressKeys::Coins)));
 
-    Scene* own = gameObject()->scene();
-    _player = SceneQuery::FindInScenes<CharacterMaster>(own);
-    if (!_player) {
-        if (_playerTemplates.empty() || !_playerTemplates[0]) {
-            Log::Error("Game: the scene has no character and no character template is set.");
-        } else if (GameObject* copy = Copy(_playerTemplates[0], "character")) {
-            _player = copy->GetComponent<CharacterMaster>();
-            if (!_player) Log::Error("Game: the character template has no CharacterMaster on its root.");
-        }
-    }
-
-    if (GameObject* rig = Copy(_cameraParentTemplate, "camera rig")) {
-        _camManager = rig->GetComponent<CameraManager>();
-        if (!_camManager) Log::Error("Game: the camera rig template has no CameraManager on its root.");
-    }
-
-    _userInterfaceManager = SceneQuery::FindInScenes<UserInterfaceManager>(own);
-    if (!_userInterfaceManager) {
-        if (GameObject* hud = Copy(_userInterfaceTemplate, "HUD")) {
-            _userInterfaceManager = hud->GetComponent<UserInterfaceManager>();
-            if (!_userInterfaceManager) Log::Error("Game: the HUD template has no UserInterfaceManager on its root.");
-        }
-    }
-
-    // A manager surviving from an earlier scene makes this copy remove itself.
-    if (!_audioManager)
-        if (GameObject* audio = Copy(_audioManagerTemplate, "audio manager")) _audioManager = audio->GetComponent<AudioManager>();
+    if (ILevelCast* cast = ILevelCast::current) cast->Assemble(*this);
 
     AudioSwitch = false;
     if (levelMover) OriginalSpeed = levelMover->baseLevelMoveStep;
@@ -150,20 +117,13 @@ void Game::AdvanceRun() {
 }
 
 void Game::SetSteeringSpeed() {
-    if (!_player || !levelMover) return;
-    CharacterMotor* motor = _player->Motor();
-    if (!motor) return;
-    // During the speed power-up steering keeps the scene's starting speed.
-    const IPowerUp* powerUp = _player->CurrentPowerUp();
-    const bool speedPowerUp = powerUp && powerUp->keepsStartingSteeringSpeed();
-    const float s = speedPowerUp ? OriginalSpeed : levelMover->baseLevelMoveStep;
-    motor->CurrentSpeed = moveSensitivity * s;
+    if (ILevelCast* cast = ILevelCast::current) cast->SetSteeringSpeed(*this);
 }
 
 void Game::PlayGameOverAudio() {
     if (!isGameOver || AudioSwitch) return;
     AudioSwitch = true;
-    AudioManager* audio = AudioManager::instance.Get();
+    IRunSound* audio = ILevelCast::current ? ILevelCast::current->Sound() : nullptr;
     if (!audio) return;
     audio->PlaySFX("Fail");
     audio->PlaySFX("Record Scratch");
@@ -181,7 +141,9 @@ void Game::OnDestroy() {
     SettingsStore::Save();
 }
 
-CameraManager* Game::CamManager() const { return _camManager.Get(); }
+CameraManager* Game::CamManager() const {
+    return ILevelCast::current ? ILevelCast::current->Camera(*this) : nullptr;
+}
 
 bool Game::isPaused() const { return pauseManager && pauseManager->IsPaused(); }
 

@@ -40,9 +40,11 @@ public:
     // Game until the next one is created.
     static inline engine::Ref<Game> instance;
 
+    // The level's cast, found or copied when the Game wakes (ILevelCast::Assemble).
     engine::Ref<CharacterMaster> _player;
     engine::Ref<UserInterfaceManager> _userInterfaceManager;
     engine::Ref<AudioManager> _audioManager;
+    engine::Ref<CameraManager> _camManager;
     engine::Ref<PauseManager> pauseManager;
     CameraManager* CamManager() const;
 
@@ -85,9 +87,10 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-private:
-    engine::Ref<CameraManager> _camManager;
+    // A copy of a template at the scene root; an error line names a template that is not set.
     engine::GameObject* Copy(const engine::Ref<engine::GameObject>& templ, const char* what);
+
+private:
     void AdvanceRun();
     void SetSteeringSpeed();
     void PlayGameOverAudio();

@@ -5,10 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/prefs/SettingsStore.h"
-#include "presentation/AudioManager.h"
-#include "presentation/LanguageSelectionDropDown.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 #include "run/LoadingHandler.h"
 #include "run/ProgressKeys.h"
+#include "run/StoredLanguage.h"
 
 namespace game {
 
@@ -27,9 +28,9 @@ void GameStartUp::Awake() {
 void GameStartUp::Start() {
     if (!SettingsStore::HasKey(ProgressKeys::CurrentLevel)) SettingsStore::SetInt(ProgressKeys::CurrentLevel, 1);
     // The language chosen in an earlier session holds from the first text on.
-    LanguageSelectionDropDown::ApplyStoredLanguage();
+    StoredLanguage::Apply();
     if (!_startupSound.empty())
-        if (AudioManager* audio = AudioManager::instance.Get()) audio->PlaySFX(_startupSound);
+        if (IRunSound* audio = ILevelCast::current ? ILevelCast::current->Sound() : nullptr) audio->PlaySFX(_startupSound);
     if (!_loadingHandler) {
         Log::Error("GameStartUp: the start-up scene has no LoadingHandler; nothing is loaded.");
         return;

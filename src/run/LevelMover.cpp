@@ -4,9 +4,9 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
-#include "presentation/AudioManager.h"
-#include "presentation/UserInterfaceManager.h"
 #include "run/Game.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 
 namespace game {
 
@@ -31,11 +31,11 @@ void LevelMover::Update() {
 }
 
 void LevelMover::StartLevel() {
-    if (_game && _game->_userInterfaceManager && _game->_userInterfaceManager->_mainMenu)
-        _game->_userInterfaceManager->_mainMenu->SetActive(false);
+    ILevelCast* cast = ILevelCast::current;
+    if (_game && cast) cast->HideMainMenu(*_game);
     _levelStarted = true;
     if (Game::instance) Game::instance->isLevelStarted = true;
-    if (AudioManager::instance) AudioManager::instance->LevelStartup();
+    if (IRunSound* audio = cast ? cast->Sound() : nullptr) audio->LevelStartup();
 }
 
 void LevelMover::MoveLevel() {

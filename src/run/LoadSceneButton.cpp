@@ -6,7 +6,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "presentation/AudioManager.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 #include "run/LoadingHandler.h"
 
 namespace game {
@@ -55,7 +56,7 @@ void LoadSceneButton::Start() {
 }
 
 void LoadSceneButton::LoadLevel() {
-    AudioManager* audio = AudioManager::instance.Get();
+    IRunSound* audio = ILevelCast::current ? ILevelCast::current->Sound() : nullptr;
     if (IsLocked()) {
         if (audio) audio->PlaySFX("Locked");
         return;

@@ -10,8 +10,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Slider.h"
-#include "presentation/AudioManager.h"
 #include "run/Game.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 #include "run/SceneQuery.h"
 
 namespace game {
@@ -99,10 +100,8 @@ Routine LoadingHandler::LoadAsynchronously(int levelToLoad) {
     if (menuVisuals) menuVisuals->SetActive(false);
     SceneManager& scenes = SceneManager::Get();
     if (scenes.activeSceneName() != "Startup")
-        if (AudioManager* audio = AudioManager::instance.Get()) {
-            audio->previousScene = scenes.activeSceneName();
-            audio->previousSceneBuildIndex = scenes.activeSceneIndex();
-        }
+        if (IRunSound* audio = ILevelCast::current ? ILevelCast::current->Sound() : nullptr)
+            audio->RememberPreviousScene(scenes.activeSceneName(), scenes.activeSceneIndex());
     Log::Info("We are loading the level async and level to load is " + std::to_string(levelToLoad));
     if (loadingScreenVisuals) loadingScreenVisuals->SetActive(true);
     if (loadingScreenBackgroundVisuals) loadingScreenBackgroundVisuals->SetActive(true);

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "character/CharacterCustomisation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneManager.h"
 #include "engine/prefs/SettingsStore.h"
-#include "presentation/AudioManager.h"
+#include "run/ILevelCast.h"
+#include "run/IRunSound.h"
 #include "run/ProgressKeys.h"
 
 namespace game {
@@ -77,7 +77,7 @@ void PlayerData::SetPlayerId(int value) {
     const std::vector<int>& items = costumeOutfits[static_cast<std::size_t>(value)].items;
     for (std::size_t i = 0; i < ProgressKeys::SocketNames.size(); ++i)
         SettingsStore::SetInt(ProgressKeys::SocketNames[i], i < items.size() ? items[i] : 0);
-    for (CharacterCustomisation* dresser : FindObjectsOfType<CharacterCustomisation>()) dresser->Redress();
+    if (ILevelCast* cast = ILevelCast::current) cast->RedressCharacters();
 }
 
 void PlayerData::PurchaseCostume(int id) {
@@ -85,7 +85,7 @@ void PlayerData::PurchaseCostume(int id) {
         Log::Warning("PlayerData: there is no costume " + std::to_string(id) + " to buy.");
         return;
     }
-    AudioManager* audio = AudioManager::instance.Get();
+    IRunSound* audio = ILevelCast::current ? ILevelCast::current->Sound() : nullptr;
     const float coins = SettingsStore::GetFloat(ProgressKeys::Coins);
     const float cost = Cost(id);
     if (coins >= cost && !IsOwned(id)) {

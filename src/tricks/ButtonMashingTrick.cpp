@@ -1,5 +1,6 @@
 #include "tricks/ButtonMashingTrick.h"
 
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -53,11 +54,11 @@ Routine ButtonMashingTrick::MoveTowardsRandomPos(Ref<Transform> element, float) 
     while (elapsed < _timeTillButtonChanges) {
         if (!element) co_return;
         const float f = math::Clamp01(elapsed / _timeTillButtonChanges);
-        const vec3 at(glm::mix(start, end, f), 0.0f);
+        const vec3 at(math::Mix(start, end, f), 0.0f);
         element->SetPosition(at);
         if (_ButtonMashBorder) _ButtonMashBorder->transform()->SetPosition(at);
         if (_currentTrickImage) {
-            const vec4 c = glm::mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
+            const vec4 c = math::Mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
             _currentTrickImage->color = Color(c.r, c.g, c.b, c.a);
         }
         co_await Wait::NextFrame();

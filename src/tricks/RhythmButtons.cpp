@@ -1,5 +1,6 @@
 #include "tricks/RhythmButtons.h"
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -58,7 +59,7 @@ Routine RhythmButtons::MoveChosenButton(int chosenButtonID) {
     float elapsed = 0.0f, fade = 0.0f;
     while (elapsed < _timeToMoveButtons) {
         if (!moving) co_return;
-        moving->SetLocalPosition(glm::mix(start, end, math::Clamp01(elapsed / _timeToMoveButtons)));
+        moving->SetLocalPosition(math::Mix(start, end, math::Clamp01(elapsed / _timeToMoveButtons)));
         if (elapsed > _timeToMoveButtons * _fadeButtonTimeMulitplier) {
             fade += Time::deltaTime;
             SetButtonAlpha(button, 1.0f - math::Clamp01(fade / (_timeToMoveButtons * 0.5f)));

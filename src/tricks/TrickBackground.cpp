@@ -1,6 +1,7 @@
 #include "tricks/TrickBackground.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
@@ -37,7 +38,7 @@ Routine TrickBackground::CoFadeIn(Color desiredColour, float timeTillFade) {
     const vec4 from = Color::Clear().ToVec4(), to = desiredColour.ToVec4();
     float elapsed = 0.0f;
     while (elapsed < timeTillFade) {
-        const vec4 c = glm::mix(from, to, math::Clamp01(elapsed / timeTillFade));
+        const vec4 c = math::Mix(from, to, math::Clamp01(elapsed / timeTillFade));
         SetColour(Color(c.r, c.g, c.b, c.a));
         co_await Wait::NextFrame();
         elapsed += Time::deltaTime;

@@ -1,6 +1,7 @@
 #include "tricks/TrickRamp.h"
 
 #include "character/CharacterMaster.h"
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "presentation/UserInterfaceManager.h"
 #include "run/Game.h"
@@ -47,7 +48,7 @@ void TrickRamp::Update() {
     const CharacterMaster* player = game ? game->_player.Get() : nullptr;
     if (!player) return;
     const vec3 p = player->transform()->position(), a = _arrowPosition->transform()->position();
-    if (glm::length(vec2(p.x - a.x, p.y - a.y)) < 10.0f)
+    if (math::Length(vec2(p.x - a.x, p.y - a.y)) < 10.0f)
         if (UserInterfaceManager* hud = game->_userInterfaceManager.Get()) hud->MoveTrickArrow(a);
 }
 

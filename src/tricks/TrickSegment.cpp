@@ -1,6 +1,7 @@
 #include "tricks/TrickSegment.h"
 
 #include "character/CharacterMaster.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
@@ -168,7 +169,7 @@ Routine TrickSegment::MoveTowardsRandomPos(Ref<Transform> element, float) {
     float elapsed = 0.0f;
     while (elapsed < _timeTillButtonChanges) {
         if (!element) co_return;
-        const vec2 at = glm::mix(start, end, math::Clamp01(elapsed / _timeTillButtonChanges));
+        const vec2 at = math::Mix(start, end, math::Clamp01(elapsed / _timeTillButtonChanges));
         element->SetPosition(vec3(at, 0.0f));
         co_await Wait::NextFrame();
         elapsed += Time::deltaTime;

@@ -42,6 +42,11 @@ inline vec3 MoveTowards(vec3 current, vec3 target, float maxDelta) {
     return current + d / len * maxDelta;
 }
 inline float Length(vec2 v) { return glm::length(v); }
+// The straight blend between two points or colours, t not clamped (0 gives a, 1 gives b).
+inline vec2 Mix(vec2 a, vec2 b, float t) { return glm::mix(a, b, t); }
+inline vec3 Mix(vec3 a, vec3 b, float t) { return glm::mix(a, b, t); }
+inline vec4 Mix(vec4 a, vec4 b, float t) { return glm::mix(a, b, t); }
+inline vec3 Normalize(vec3 v) { return glm::normalize(v); }
 inline float Length(vec3 v) { return glm::length(v); }
 // Rotation by `degrees` about `axis` (a unit vector).
 inline quat AngleAxisDegrees(float degrees, vec3 axis) { return glm::angleAxis(glm::radians(degrees), axis); }
