@@ -6,9 +6,11 @@
 
 namespace {
 std::atomic<unsigned long long> gAllocations{0};
+thread_local unsigned long long tAllocations = 0;
 
 void* Allocate(std::size_t size, std::size_t alignment) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (size == 0) size = 1;
     void* p = alignment <= alignof(std::max_align_t) ? std::malloc(size) : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
     if (!p) throw std::bad_alloc();
@@ -18,6 +20,7 @@ void* Allocate(std::size_t size, std::size_t alignment) {
 
 namespace bench {
 unsigned long long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+unsigned long long ThreadAllocationCount() { return tAllocations; }
 }  // namespace bench
 
 // Every form goes to malloc and free; the count is all these add.

@@ -2,7 +2,8 @@
 // app::RunApp. A frame is the time from one bot step's start to the next's; the bot's own step is
 // timed apart, and the game's frame is the rest. Counters: the game's median, 90th and 99th
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
-// bot's, counted by this program's operator new) and the share of frames without any, and the
+// bot's, counted by this program's operator new on the main thread only, so workers beside it are
+// not charged to frames) and the share of frames without any, and the
 // resident memory at the end. The level is
 // played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES_DIR=DIR
 // writes the game's frame times (µs, one a line, in frame order) to DIR/frame-times-SCENE.txt for
@@ -67,23 +68,23 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         auto measuring = [](long frame) { return frame > kWarmUpFrames + 1; };
         autopilot::Autopilot::stepObserver = [&](long frame) {
             const auto now = Clock::now();
-            const unsigned long long count = bench::AllocationCount();
+            const unsigned long long count = bench::ThreadAllocationCount();
             if (measuring(frame)) {
                 game.push_back(std::chrono::duration<double>(now - stepEnd).count());
                 gameAllocations += count - endCount;
                 perFrame.push_back(count - endCount);
             }
             stepStart = Clock::now();
-            startCount = bench::AllocationCount();
+            startCount = bench::ThreadAllocationCount();
         };
         autopilot::Autopilot::stepEndObserver = [&](long frame) {
-            const unsigned long long count = bench::AllocationCount();
+            const unsigned long long count = bench::ThreadAllocationCount();
             const auto now = Clock::now();
             if (measuring(frame + 1)) {
                 bot.push_back(std::chrono::duration<double>(now - stepStart).count());
                 botAllocations += count - startCount;
             }
-            endCount = bench::AllocationCount();
+            endCount = bench::ThreadAllocationCount();
             stepEnd = Clock::now();
         };
         game::SwipeControls::ResetFlags();

@@ -66,7 +66,9 @@ void OccluderFade::LateUpdate() {
         const vec3 target = rider->transform()->position() + vec3(0.0f, _riderHeight, 0.0f);
         const Transform* riderRoot = rider->transform();
         for (Renderer* r : Renderer::all()) {
-            if (!r->isDrawn() || !r->isVisible() || r->worldSpaceBounds() || !dynamic_cast<MeshRenderer*>(r)) continue;
+            // Seen by some camera at this frame's visibility pass: a flag, so thousands of off-screen
+            // renderers cost one test each before anything is looked up.
+            if (!r->isVisible() || !r->isDrawn() || r->worldSpaceBounds() || !dynamic_cast<MeshRenderer*>(r)) continue;
             if (!camera->IsLayerVisible(r->gameObject()->layer) || r->transform()->IsChildOf(riderRoot)) continue;
             const Bounds& b = r->bounds();
             if (!b.valid() || !SegmentHitsBox(eye, target, b.min - vec3(_margin), b.max + vec3(_margin))) continue;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "autopilot/AutopilotRun.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/FileSystem.h"
 
@@ -39,6 +40,10 @@ TEST(AutopilotEndless, TenMinutesFlatAndCoinsCollected) {
     // Resident memory is sampled once a game minute, in the run's own process; it never reaches the trace.
     std::vector<std::size_t> resident;
     engine::Trace::AddWriter("test-resident", [&](json& line) {
+        // The music renders beside the game and lands in memory whenever it is done: a one-off, not
+        // growth, so it is in before the first sample.
+        if (line["frame"].get<long>() == 1)
+            if (engine::AudioSystem* audio = engine::AudioService::system()) audio->library().FinishRendering();
         if (line["frame"].get<long>() % kMinute == 0) resident.push_back(engine::fs::ResidentBytes());
     });
     const auto trace = RunWithAutopilot(folder, "Endless", kMinutes * kMinute);

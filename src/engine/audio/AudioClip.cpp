@@ -24,7 +24,44 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
     }
 }
 
+AudioClip::AudioClip(std::string name, int channels, std::size_t frames)
+    : _name(std::move(name)), _channels(channels), _frames(frames), _ready(false) {
+    if (_channels != 1 && _channels != 2)
+        throw std::invalid_argument("AudioClip '" + _name + "': channels must be 1 or 2");
+}
+
+AudioClip::AudioClip(AudioClip&& other) noexcept
+    : Asset(std::move(other)), _name(std::move(other._name)), _channels(other._channels), _frames(other._frames),
+      _pcm(std::move(other._pcm)), _scale(other._scale), _ready(other._ready.load(std::memory_order_acquire)) {}
+
+AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
+    Asset::operator=(std::move(other));
+    _name = std::move(other._name);
+    _channels = other._channels;
+    _frames = other._frames;
+    _pcm = std::move(other._pcm);
+    _scale = other._scale;
+    _ready.store(other._ready.load(std::memory_order_acquire), std::memory_order_release);
+    return *this;
+}
+
+void AudioClip::Fill(AudioClip&& rendered) {
+    if (ready()) throw std::invalid_argument("AudioClip '" + _name + "': has its samples already");
+    if (rendered._channels != _channels || rendered._frames != _frames)
+        throw std::invalid_argument("AudioClip '" + _name + "': the rendered samples are not the announced length");
+    rendered.WaitReady();
+    _pcm = std::move(rendered._pcm);
+    _scale = rendered._scale;
+    _ready.store(true, std::memory_order_release);
+    _ready.notify_all();
+}
+
+void AudioClip::WaitReady() const {
+    while (!_ready.load(std::memory_order_acquire)) _ready.wait(false, std::memory_order_acquire);
+}
+
 std::vector<float> AudioClip::samples() const {
+    WaitReady();
     std::vector<float> out(_pcm.size());
     for (std::size_t i = 0; i < _pcm.size(); ++i) out[i] = sample(i);
     return out;

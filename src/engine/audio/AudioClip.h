@@ -2,8 +2,12 @@
 // A sound held in memory: 16-bit PCM at the mixer rate, mono or interleaved stereo (half the
 // memory of float; the music alone is megabytes). Clips louder than full scale keep their level
 // through a per-clip scale.
-// Clips are immutable once built, so the audio thread reads them without locks. Ownership:
-// whoever builds a clip (normally AudioLibrary) keeps it alive for as long as any mixer may play it.
+// Clips are immutable once built, so the audio thread reads them without locks. A clip may also
+// be made before its samples (music rendered beside the main thread): its name and length are
+// known at once, it plays as silence that keeps time, and Fill publishes the samples exactly once.
+// Ownership: whoever builds a clip (normally AudioLibrary) keeps it alive for as long as any mixer
+// may play it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +25,18 @@ public:
     // samples are interleaved when channels == 2; their rate must be kAudioSampleRate. They are
     // stored as 16-bit values.
     AudioClip(std::string name, int channels, std::vector<float> samples);
+    // A clip whose samples come later through Fill; until then it is not ready.
+    AudioClip(std::string name, int channels, std::size_t frames);
+    AudioClip(AudioClip&& other) noexcept;
+    AudioClip& operator=(AudioClip&& other) noexcept;
+
+    // Gives a pending clip its samples; rendered must have this clip's channels and frames.
+    // Throws std::invalid_argument when it does not, or when the clip is filled already.
+    void Fill(AudioClip&& rendered);
+    // True once the samples are there (always for clips built from samples). Any thread.
+    bool ready() const { return _ready.load(std::memory_order_acquire); }
+    // Blocks until the samples are there.
+    void WaitReady() const;
 
     // Converts any rate and channel count (more than two channels keep the first two) to the
     // mixer's format, resampling with cubic interpolation.
@@ -30,10 +46,11 @@ public:
     int channels() const { return _channels; }
     std::size_t frames() const { return _frames; }
     float length() const { return static_cast<float>(_frames) / kAudioSampleRate; }
-    // Interleaved 16-bit values; sample = value * sampleScale().
-    const std::int16_t* pcm() const { return _pcm.data(); }
-    float sampleScale() const { return _scale; }
-    float sample(std::size_t index) const { return static_cast<float>(_pcm[index]) * _scale; }
+    // Interleaved 16-bit values; sample = value * sampleScale(). These wait for a pending clip's
+    // samples; the mixer asks ready() first, so it never waits.
+    const std::int16_t* pcm() const { WaitReady(); return _pcm.data(); }
+    float sampleScale() const { WaitReady(); return _scale; }
+    float sample(std::size_t index) const { WaitReady(); return static_cast<float>(_pcm[index]) * _scale; }
     // The samples as float (a copy).
     std::vector<float> samples() const;
 
@@ -43,6 +60,7 @@ private:
     std::size_t _frames;
     std::vector<std::int16_t> _pcm;
     float _scale = 1.0f / 32767.0f;
+    std::atomic<bool> _ready{true};
 };
 
 }  // namespace engine

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioContentParser.h"
@@ -14,18 +21,19 @@
 #include "engine/audio/SynthRenderer.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Tasks.h"
+#include "engine/platform/FileSystem.h"
 
 namespace engine {
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 namespace {
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AudioContentError(file.generic_string() + ": cannot be read");
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<std::uint8_t> ReadBytes(const stdfs::path& file) {
+    const auto bytes = fs::ReadFile(file.string());
+    if (!bytes) throw AudioContentError(file.generic_string() + ": cannot be read");
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-nlohmann::json ReadJson(const fs::path& file) {
+nlohmann::json ReadJson(const stdfs::path& file) {
     const auto bytes = ReadBytes(file);
     try {
         return ParseContentJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.generic_string());
@@ -34,17 +42,17 @@ nlohmann::json ReadJson(const fs::path& file) {
     }
 }
 
-std::vector<fs::path> JsonFilesUnder(const fs::path& dir, bool recursive) {
-    std::vector<fs::path> files;
+std::vector<stdfs::path> JsonFilesUnder(const stdfs::path& dir, bool recursive) {
+    std::vector<stdfs::path> files;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
-    auto take = [&](const fs::directory_entry& e) {
+    if (!stdfs::is_directory(dir, ec)) return files;
+    auto take = [&](const stdfs::directory_entry& e) {
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     };
     if (recursive)
-        for (const auto& e : fs::recursive_directory_iterator(dir, fs::directory_options::follow_directory_symlink)) take(e);
+        for (const auto& e : stdfs::recursive_directory_iterator(dir, stdfs::directory_options::follow_directory_symlink)) take(e);
     else
-        for (const auto& e : fs::directory_iterator(dir)) take(e);
+        for (const auto& e : stdfs::directory_iterator(dir)) take(e);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -59,7 +67,11 @@ std::string_view NormalisePath(std::string_view p) {
 
 AudioLibrary::AudioLibrary(AudioLogSink log) : _log(std::move(log)) {}
 
-AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const std::string& assetPath) const {
+AudioLibrary::~AudioLibrary() {
+    if (_stopRendering) _stopRendering->store(true);
+}
+
+AudioLibrary::Loaded AudioLibrary::LoadDefinition(const stdfs::path& file, const std::string& assetPath) const {
     const std::string where = file.generic_string();
     const nlohmann::json j = ReadJson(file);
     if (!j.is_object()) throw AudioContentError(where + ": expected an object");
@@ -70,7 +82,9 @@ AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const st
     if (type == "synth") {
         loaded.clip = std::make_unique<AudioClip>(SynthRenderer::Render(AudioContentParser::ParseSynth(j, where)));
     } else if (type == "music") {
-        loaded.clip = std::make_unique<AudioClip>(MusicSequencer::Render(AudioContentParser::ParseMusic(j, where)));
+        auto music = std::make_shared<const MusicDefinition>(AudioContentParser::ParseMusic(j, where));
+        loaded.clip = std::make_shared<AudioClip>(music->name, 2, MusicSequencer::LoopFrames(*music));
+        loaded.music = std::move(music);
     } else if (type == "file") {
         for (const auto& [k, v] : j.items())
             if (k != "name" && k != "type" && k != "file" && k != "description" && k != "gainDb")
@@ -78,7 +92,7 @@ AudioLibrary::Loaded AudioLibrary::LoadDefinition(const fs::path& file, const st
         if (!j.contains("name") || !j["name"].is_string()) throw AudioContentError(where + ": field 'name': missing; expected a text");
         if (!j.contains("file") || !j["file"].is_string())
             throw AudioContentError(where + ": field 'file': missing; expected a .wav or .ogg path relative to this file");
-        const fs::path audio = file.parent_path() / j["file"].get<std::string>();
+        const stdfs::path audio = file.parent_path() / j["file"].get<std::string>();
         const std::string ext = audio.extension().string();
         const auto bytes = ReadBytes(audio);
         const std::string name = j["name"].get<std::string>();
@@ -108,8 +122,41 @@ void AudioLibrary::Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::s
     into.push_back(std::move(loaded));
 }
 
-void AudioLibrary::Load(const fs::path& contentDir) {
-    std::vector<fs::path> files;
+void AudioLibrary::StartRendering(std::vector<Loaded> music) {
+    if (music.empty()) return;
+    // One worker, below the main thread's priority: on a two-core phone the game keeps a core
+    // for its frames while the music renders, piece after piece.
+    _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering] {
+#if defined(__linux__)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+        for (const Loaded& m : music) {
+            try {
+                m.clip->Fill(MusicSequencer::Render(*m.music, stop.get()));
+            } catch (const MusicSequencer::Stopped&) {
+                return;  // the library is going away: nobody plays these clips any more
+            } catch (const std::exception& e) {
+                // A clip that never got its samples would leave readers waiting: it stays silent.
+                AudioLogWrite(log, AudioLogLevel::Error, m.file + ": the music could not be rendered (" + e.what() + "); it stays silent");
+                if (!m.clip->ready()) m.clip->Fill(AudioClip(m.clip->name(), m.clip->channels(), std::vector<float>(m.clip->frames() * 2, 0.0f)));
+            }
+        }
+#if defined(__GLIBC__)
+        // The render's temporaries are many megabytes freed into this worker's arena.
+        ::malloc_trim(0);
+#endif
+    }));
+    if (!kHasThreads) _rendering.back().get();
+}
+
+void AudioLibrary::FinishRendering() {
+    for (auto& r : _rendering)
+        if (r.valid()) r.get();
+    _rendering.clear();
+}
+
+void AudioLibrary::Load(const stdfs::path& contentDir) {
+    std::vector<stdfs::path> files;
     for (const char* folder : {"assets/music", "assets/sounds"})  // the long renders start first
         for (auto& file : JsonFilesUnder(contentDir / folder, true)) files.push_back(std::move(file));
     // Definitions render independently, so they render in parallel; results are taken in file
@@ -151,12 +198,17 @@ void AudioLibrary::Load(const fs::path& contentDir) {
     _byPath.clear();
     for (std::size_t i = 0; i < _clips.size(); ++i) _byPath.emplace(_clips[i].assetPath, i);
     _mixer = std::move(mixer);
+    std::vector<Loaded> music;
+    for (const Loaded& loaded : _clips)
+        if (loaded.music) music.push_back(loaded);
+    StartRendering(std::move(music));
 }
 
-void AudioLibrary::LoadClipFile(const fs::path& file, const std::string& assetPath) {
+void AudioLibrary::LoadClipFile(const stdfs::path& file, const std::string& assetPath) {
     Loaded loaded = LoadDefinition(file, std::string(NormalisePath(assetPath)));
     const std::string path = loaded.assetPath;
     Add(std::move(loaded), _clips, _byName);
+    if (_clips.back().music) StartRendering({_clips.back()});
     _byPath[path] = _clips.size() - 1;
 }
 

@@ -7,7 +7,12 @@
 // without ".json", with or without a leading "content/").
 //
 // Ownership: the library owns its clips; keep it alive as long as any source may play them
-// (normally for the whole run). Loading happens on the calling thread.
+// (normally for the whole run). Loading happens on the calling thread, except that music renders
+// beside it: a music clip is there at once with its name and length and becomes audible when its
+// samples are ready (the start-up need not wait for seconds of synthesis). Where there are no
+// threads, music renders during Load.
+#include <future>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,12 +23,18 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/MusicSequencer.h"
 
 namespace engine {
 
 class AudioLibrary {
 public:
     explicit AudioLibrary(AudioLogSink log = {});
+    // Music still rendering is given up (a program quitting at once does not wait for it); its
+    // clips stay silent.
+    ~AudioLibrary();
+    AudioLibrary(AudioLibrary&&) = default;
+    AudioLibrary& operator=(AudioLibrary&&) = default;
 
     // Loads everything under contentDir; throws AudioContentError naming the file and field of
     // the first bad definition, leaving the library as it was.
@@ -42,12 +53,17 @@ public:
 
     const AudioMixerDefinition& mixerDefinition() const { return _mixer; }
 
+    // Waits until every music clip has its samples (audio captures, tools and tests that read them).
+    void FinishRendering();
+
 private:
     struct Loaded {
         std::shared_ptr<AudioClip> clip;
         std::string assetPath;
         std::string file;
+        std::shared_ptr<const MusicDefinition> music;  // rendered into clip beside the caller
     };
+    void StartRendering(std::vector<Loaded> music);
     Loaded LoadDefinition(const std::filesystem::path& file, const std::string& assetPath) const;
     void Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::string, std::size_t, std::less<>>& names) const;
 
@@ -56,6 +72,8 @@ private:
     std::map<std::string, std::size_t, std::less<>> _byName;
     std::map<std::string, std::size_t, std::less<>> _byPath;
     AudioMixerDefinition _mixer = AudioMixerDefinition::Default();
+    std::shared_ptr<std::atomic<bool>> _stopRendering = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::future<void>> _rendering;
 };
 
 }  // namespace engine

@@ -376,6 +376,11 @@ AudioMixer::Voice* AudioMixer::AllocateVoice() {
 }
 
 void AudioMixer::MixVoice(Voice& v) {
+    // Music still being rendered keeps its time in silence, so it is in step once it sounds.
+    if (!v.clip->ready()) {
+        SkipVoice(v);
+        return;
+    }
     const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
     float* bus = _groupStates[static_cast<std::size_t>(p.group)].bus;
     const AudioClip& clip = *v.clip;

@@ -29,9 +29,13 @@ float MusicSequencer::NoteHz(const std::string& note) {
     return 440.0f * std::exp2(static_cast<float>(midi - 69) / 12.0f);
 }
 
-AudioClip MusicSequencer::Render(const MusicDefinition& music) {
+std::size_t MusicSequencer::LoopFrames(const MusicDefinition& music) {
+    return static_cast<std::size_t>(std::llround(LoopSeconds(music) * kAudioSampleRate));
+}
+
+AudioClip MusicSequencer::Render(const MusicDefinition& music, const std::atomic<bool>* stop) {
     const float step = StepSeconds(music);
-    const auto loopFrames = static_cast<std::size_t>(std::llround(LoopSeconds(music) * kAudioSampleRate));
+    const std::size_t loopFrames = LoopFrames(music);
     const int stepsPerBar = music.stepsPerBeat * music.beatsPerBar;
     std::vector<float> mix(loopFrames * 2, 0.0f);
     std::vector<float> track(loopFrames * 2);
@@ -51,6 +55,7 @@ AudioClip MusicSequencer::Render(const MusicDefinition& music) {
             }
             const MusicPattern& pattern = music.patterns.at(name);
             for (const auto& note : pattern.notes) {
+                if (stop && stop->load(std::memory_order_relaxed)) throw Stopped{};
                 float s = note.step;
                 // Swing pushes the off-beat sixteenths late, as a drummer would.
                 if (std::fmod(std::floor(s), 2.0f) == 1.0f && s == std::floor(s)) s += music.swing;

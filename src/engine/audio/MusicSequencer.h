@@ -2,6 +2,7 @@
 // Renders a piece of music from patterns into one seamless stereo loop: every note's tail that
 // runs past the loop's end is wrapped onto its start, and echoes are computed around the loop,
 // so the last sample flows into the first exactly as the music would continue.
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,11 +47,15 @@ struct MusicDefinition {
 
 class MusicSequencer {
 public:
-    static AudioClip Render(const MusicDefinition& music);
+    // stop, when given, is looked at between notes: once it is set, Render throws Stopped.
+    struct Stopped {};
+    static AudioClip Render(const MusicDefinition& music, const std::atomic<bool>* stop = nullptr);
     static float StepSeconds(const MusicDefinition& music) { return 60.0f / music.tempo / static_cast<float>(music.stepsPerBeat); }
     static float LoopSeconds(const MusicDefinition& music) {
         return StepSeconds(music) * static_cast<float>(music.stepsPerBeat * music.beatsPerBar * music.bars);
     }
+    // The length Render gives, known before rendering.
+    static std::size_t LoopFrames(const MusicDefinition& music);
     // "A4" = 440 Hz; sharps '#', flats 'b'; octave numbers from -1. Returns 0 for a bad name.
     static float NoteHz(const std::string& note);
 };

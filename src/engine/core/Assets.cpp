@@ -1,9 +1,9 @@
 #include "engine/core/Assets.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "engine/platform/FileSystem.h"
 
 namespace engine {
 
@@ -49,11 +49,9 @@ bool Assets::Exists(const std::string& path) {
 
 json Assets::ReadJson(const std::string& path) {
     if (!Exists(path)) throw ContentError("content/" + path + ": file not found");
-    std::ifstream in(FullPath(path), std::ios::binary);
-    if (!in) throw ContentError("content/" + path + ": file not found");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return ParseContentJson(buffer.str(), "content/" + path);
+    const auto text = fs::ReadFile(FullPath(path));
+    if (!text) throw ContentError("content/" + path + ": file not found");
+    return ParseContentJson(*text, "content/" + path);
 }
 
 std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& path) {

@@ -1,8 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
+
+#include "engine/platform/LineFile.h"
 
 namespace engine {
 
@@ -11,7 +12,7 @@ struct LogState {
     std::mutex mutex;  // the save library's worker thread may log
     std::vector<LogEntry> captured;
     std::vector<LogEntry> frame;
-    std::ofstream file;
+    fs::LineFile file;
     bool quiet = false;
     bool echo = true;
 };
@@ -39,7 +40,7 @@ void Log::Write(LogLevel level, const std::string& text) {
     s.captured.push_back({level, text});
     s.frame.push_back({level, text});
     if (s.echo && !(s.quiet && level == LogLevel::Info)) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
-    if (s.file.is_open()) s.file << '[' << LogLevelName(level) << "] " << text << '\n';
+    if (s.file.isOpen()) s.file.Write(std::string("[") + LogLevelName(level) + "] " + text + '\n');
 }
 
 const std::vector<LogEntry>& Log::Captured() { return State().captured; }
@@ -74,14 +75,13 @@ void Log::ClearFrameLines() {
 void Log::OpenFile(const std::string& path) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.file.close();
-    s.file.open(path, std::ios::out | std::ios::trunc);
+    s.file.Open(path);
 }
 
 void Log::CloseFile() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.file.close();
+    s.file.Close();
 }
 
 void Log::SetQuiet(bool quiet) { State().quiet = quiet; }

@@ -1,12 +1,12 @@
 #include "engine/core/Trace.h"
 
-#include <fstream>
 #include <map>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/LineFile.h"
 
 namespace engine {
 
@@ -15,8 +15,8 @@ std::map<std::string, Trace::Field>& Writers() {
     static std::map<std::string, Trace::Field> writers;
     return writers;
 }
-std::ofstream& File() {
-    static std::ofstream file;
+fs::LineFile& File() {
+    static fs::LineFile file;
     return file;
 }
 }  // namespace
@@ -25,12 +25,11 @@ void Trace::AddWriter(const std::string& name, Field writer) { Writers()[name] =
 void Trace::RemoveWriter(const std::string& name) { Writers().erase(name); }
 
 bool Trace::Open(const std::string& path) {
-    File().open(path, std::ios::out | std::ios::trunc);
-    return File().is_open();
+    return File().Open(path);
 }
 
-void Trace::Close() { File().close(); }
-bool Trace::isOpen() { return File().is_open(); }
+void Trace::Close() { File().Close(); }
+bool Trace::isOpen() { return File().isOpen(); }
 
 json Trace::WriteFrame() {
     json line;
@@ -44,7 +43,10 @@ json Trace::WriteFrame() {
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
     // Each line reaches the file at once: a reader (a browser test, a crashed run's post-mortem) sees every frame.
-    if (File().is_open()) File() << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+    if (File().isOpen()) {
+        File().Write(line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
+        File().Flush();
+    }
     return line;
 }
 

@@ -64,6 +64,14 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return buffer.str();
 }
 
+bool AppendFile(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0;
+    return std::fclose(f) == 0 && written && flushed;
+}
+
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);

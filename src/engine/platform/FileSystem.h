@@ -11,6 +11,8 @@ namespace engine::fs {
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 // Only a regular file is read: a FIFO or device would block or never end.
 std::optional<std::string> ReadFile(const std::string& path);
+// Adds bytes at the end of path (creating it), flushed before returning.
+bool AppendFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // Whether a file can be created (or appended to) at path; leaves no new file behind.

@@ -4,6 +4,8 @@
 
 #include <stb_image_write.h>
 
+#include "engine/platform/FileSystem.h"
+
 namespace engine {
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string* error) {
@@ -11,10 +13,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         if (error) *error = "no picture to write";
         return false;
     }
-    std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    if (!parent.empty()) fs::CreateDirectories(parent.string());
+    std::string png;
+    const auto collect = [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size)); };
+    if (!stbi_write_png_to_func(collect, &png, width, height, 4, rgba.data(), width * 4) || !fs::WriteFileAtomic(path, png)) {
         if (error) *error = "cannot write " + path;
         return false;
     }

@@ -1,11 +1,10 @@
 #include "engine/services/Analytics.h"
 
-#include <fstream>
-
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/FileSystem.h"
 
 namespace engine {
 
@@ -15,10 +14,7 @@ void Append(json line) {
     // The frame orders reports within a run without putting wall-clock time into the data.
     line["frame"] = Time::frameCount;
     const std::string path = Analytics::filePath();
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
+    if (!fs::AppendFile(path, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n')) {
         static bool warned = false;
         if (!warned) Log::Warning("Analytics: cannot append to " + path + "; reports are dropped.");
         warned = true;

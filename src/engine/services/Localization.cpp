@@ -1,6 +1,5 @@
 #include "engine/services/Localization.h"
 
-#include <fstream>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -41,7 +40,7 @@ Localization::Loaded Localization::Read(const std::string& root) {
     json index;
     const std::string indexPath = "locales/index.json";
     // Content without locales (a test fixture) is not broken: its labels keep their own texts.
-    if (!std::ifstream(root + "/" + indexPath)) return result;
+    if (!fs::Exists(root + "/" + indexPath)) return result;
     if (!ReadJsonFile(root, indexPath, index, result.errors)) return result;
     if (!index.is_object() || !index.contains("locales") || !index["locales"].is_array()) {
         result.errors.push_back("content/" + indexPath + ": field \"locales\": expected a list of locale codes");

@@ -25,6 +25,7 @@ const AudioLibrary& Shipped() {
     static const AudioLibrary library = [] {
         AudioLibrary l([](int, const std::string&) {});
         l.Load(PD_CONTENT_DIR);
+        l.FinishRendering();
         return l;
     }();
     return library;

@@ -296,5 +296,35 @@ TEST(AudioMixer, SkippingKeepsTheTimeOfMixing) {
     EXPECT_FALSE(skipped.a.isPlaying());
 }
 
+// Music rendered beside the game: its source starts at once, sounds nothing until the samples
+// arrive, and then plays from where a ready clip would be, not from its start.
+TEST(AudioMixer, PendingClipKeepsTimeInSilenceAndSoundsInStepOnceFilled) {
+    const AudioClip reference = Sine(220.0f, 1.0f, 0.3f, "music");
+    AudioClip pending("music", reference.channels(), reference.frames());
+    EXPECT_FALSE(pending.ready());
+    Rig ready, late;
+    AudioPlayer a(ready.mixer), b(late.mixer);
+    a.clip = &reference;
+    b.clip = &pending;
+    for (AudioPlayer* p : {&a, &b}) p->loop = true, p->Play();
+    ready.Run(0.25);
+    late.Run(0.25);
+    EXPECT_EQ(Energy(late.LeftSince(0)), 0.0);
+    EXPECT_TRUE(b.isPlaying());
+    const std::size_t from = late.capture.framesRendered();
+    pending.Fill(Sine(220.0f, 1.0f, 0.3f, "music"));
+    EXPECT_TRUE(pending.ready());
+    ready.Run(1.0);
+    late.Run(1.0);
+    const auto x = ready.LeftSince(from), y = late.LeftSince(from);
+    ASSERT_EQ(x.size(), y.size());
+    EXPECT_GT(Energy(y), 100.0);
+    // Once the group's filters have settled on the newly heard sound, both play the same wave.
+    for (std::size_t i = 4800; i < x.size(); ++i) ASSERT_NEAR(x[i], y[i], 1e-4f) << "frame " << i;
+    EXPECT_THROW(pending.Fill(Sine(220.0f, 1.0f, 0.3f, "music")), std::invalid_argument);
+    AudioClip wrongLength("music", 1, 10);
+    EXPECT_THROW(wrongLength.Fill(Sine(220.0f, 1.0f)), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace engine::test
