@@ -26,12 +26,14 @@ Material::Material(const Material& other)
       fog(other.fog),
       doubleSided(other.doubleSided),
       emission(other.emission),
+      grain(other.grain),
       id(NextMaterialId()) {}
 
 std::uint32_t Material::stateKey() const {
     const auto em = static_cast<std::uint32_t>(std::clamp(emission, 0.0f, 1.0f) * 255.0f);
+    const auto gr = static_cast<std::uint32_t>(std::clamp(grain, 0.0f, 1.0f) * 255.0f);
     return (lit ? 1u : 0u) | (isBlended() ? 2u : 0u) | (blend == BlendMode::Additive ? 4u : 0u) | (fog ? 8u : 0u) |
-           (doubleSided ? 16u : 0u) | (em << 8);
+           (doubleSided ? 16u : 0u) | (em << 8) | (gr << 16);
 }
 
 void Material::Describe(Schema<Material>& s) {
@@ -42,6 +44,7 @@ void Material::Describe(Schema<Material>& s) {
     s.Field("fog", &Material::fog);
     s.Field("doubleSided", &Material::doubleSided);
     s.Field("emission", &Material::emission);
+    s.Field("grain", &Material::grain);
 }
 
 std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string& file) {
@@ -53,6 +56,10 @@ std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string&
     if (!(m->emission >= 0.0f && m->emission <= 1.0f)) {
         ctx.fieldPath = {"emission"};
         ctx.Fail("a number from 0 to 1", m->emission);
+    }
+    if (!(m->grain >= 0.0f && m->grain <= 1.0f)) {
+        ctx.fieldPath = {"grain"};
+        ctx.Fail("a number from 0 to 1", m->grain);
     }
     return m;
 }

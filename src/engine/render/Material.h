@@ -1,7 +1,7 @@
 #pragma once
 // A material asset: colour (multiplied with the mesh's vertex colours), lit or unlit, opaque or
 // transparent. Content: content/assets/materials/NAME.json, e.g.
-//   { "color": "#FFFFFF", "lit": true, "transparent": false }
+//   { "color": "#FFFFFF", "lit": true, "transparent": false, "grain": 1 }
 // Renderers share the asset; Renderer::material() gives a renderer its own copy to tint at run time.
 // A colour whose alpha is below 1 draws blended even on an opaque material, so fades just work.
 #include <cstdint>
@@ -30,6 +30,7 @@ public:
     bool fog = true;           // distance fog applies
     bool doubleSided = false;  // no back-face culling
     float emission = 0.0f;     // 0 … 1: how much of the colour shows regardless of light
+    float grain = 0.0f;        // 0 … 1: how strongly groomed lines mark the upward faces (snow)
 
     Color GetColor() const { return color; }
     void SetColor(Color c) { color = c; }

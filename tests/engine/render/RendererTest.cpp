@@ -36,7 +36,7 @@ TEST(Material, InstancesTintWithoutTouchingTheSharedAsset) {
 }
 
 TEST(Material, BadContentNamesFileAndField) {
-    for (const json& doc : {json{{"color", "red"}}, json{{"lit", 1}}, json{{"blend", "Multiply"}}, json{{"emission", 2}}, json{{"shiny", true}}}) {
+    for (const json& doc : {json{{"color", "red"}}, json{{"lit", 1}}, json{{"blend", "Multiply"}}, json{{"emission", 2}}, json{{"grain", -0.5}}, json{{"shiny", true}}}) {
         SCOPED_TRACE(doc.dump());
         try {
             Material::FromJson(doc, "assets/materials/Broken.json");

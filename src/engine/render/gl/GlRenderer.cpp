@@ -99,6 +99,7 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.ambientGround = g.GetUniformLocation(id, "u_ambientGround");
     p.lit = g.GetUniformLocation(id, "u_lit");
     p.emission = g.GetUniformLocation(id, "u_emission");
+    p.grain = g.GetUniformLocation(id, "u_grain");
     p.cameraPos = g.GetUniformLocation(id, "u_cameraPos");
     p.fogColor = g.GetUniformLocation(id, "u_fogColor");
     p.fogRange = g.GetUniformLocation(id, "u_fogRange");
@@ -241,6 +242,7 @@ void GlRenderer::SetFog(const Program& p, const CameraView& view, const FrameLig
     g.Uniform1f(p.additive, m.blend == BlendMode::Additive ? 1.0f : 0.0f);
     if (p.lit >= 0) g.Uniform1f(p.lit, m.lit ? 1.0f : 0.0f);
     if (p.emission >= 0) g.Uniform1f(p.emission, m.emission);
+    if (p.grain >= 0) g.Uniform1f(p.grain, m.grain);
 }
 
 void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {

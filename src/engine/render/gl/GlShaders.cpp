@@ -20,8 +20,10 @@ uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
 uniform float u_lit;
 uniform float u_emission;
+uniform float u_grain;
 out vec4 v_color;
 out vec3 v_world;
+out float v_grain;
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -39,6 +41,8 @@ void main() {
     color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
     v_color = vec4(color, a_color.a * i_color.a);
     v_world = world.xyz;
+    // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
+    v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
     gl_Position = u_viewProj * world;
 }
 )";
@@ -61,10 +65,20 @@ const std::string kMeshFragment = std::string(R"(
 precision highp float;
 in vec4 v_color;
 in vec3 v_world;
+in float v_grain;
 out vec4 fragColor;
 )") + kFog + R"(
+// Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
+// a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
+// ridges fade out with distance before they are finer than a pixel and shimmer.
+vec3 applyGrain(vec3 color, vec3 world) {
+    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, distance(world, u_cameraPos)));
+    float ridge = abs(fract(world.x * 2.2) - 0.5) * 2.0;
+    float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
+    return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
+}
 void main() {
-    fragColor = vec4(applyFog(v_color.rgb, v_world), v_color.a);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world), v_world), v_color.a);
 }
 )";
 
