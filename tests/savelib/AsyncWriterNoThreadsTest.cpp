@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "savelib/AsyncWriter.h"
 #include "savelib/NrbfWriter.h"
@@ -16,7 +18,9 @@ namespace {
 namespace stdfs = std::filesystem;
 
 struct AsyncWriterNoThreads : ::testing::Test {
-    stdfs::path dir = stdfs::path(::testing::TempDir()) / "pd_async_writer_no_threads";
+    // CTest runs each test in its own process, side by side: each test has a folder of its own.
+    stdfs::path dir = stdfs::path(::testing::TempDir()) /
+                      (std::string("pd_async_writer_no_threads_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         stdfs::remove_all(dir);
         stdfs::create_directories(dir);
