@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Application.h"
@@ -16,6 +17,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Services.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -95,6 +97,11 @@ struct AppRun {
     size_t screenshotsAsked = 0, screenshotsWritten = 0;
     int status = 0;
     bool ended = false;
+    // Where there are no threads the content loads in steps before the first frame runs: the
+    // services' content, then the first scene, a bounded piece per step.
+    bool starting = false;
+    std::function<std::shared_ptr<engine::AsyncOperation>()> firstScene;
+    std::shared_ptr<engine::AsyncOperation> firstLoad;
 
     void Fail(const std::string& message) {
         std::fprintf(stderr, "powderdash: %s\n", message.c_str());
@@ -103,10 +110,29 @@ struct AppRun {
         status = 1;
         ended = true;
     }
+    // One piece of the start-up load; true once the first scene is active.
+    bool StepStartup() {
+        const float services = engine::StepServiceLoading();
+        if (services < 1.0f) {
+            backend->ShowLoading(0.5f * services);
+            return false;
+        }
+        if (!firstLoad) firstLoad = firstScene();
+        else engine::SceneManager::Get().BeginFrame();
+        backend->ShowLoading(0.5f + 0.5f * std::min(firstLoad->progress / 0.9f, 1.0f));
+        if (!firstLoad->isDone) return false;
+        firstLoad.reset();
+        backend->ShowLoading(1.0f);
+        return true;
+    }
     // A content error thrown by a frame ends the run with its message, as one at start-up does.
     bool Step() {
         if (ended) return false;
         try {
+            if (starting) {
+                starting = !StepStartup();
+                return true;
+            }
             return loop->StepFrame();
         } catch (const engine::ContentError& e) {
             Fail(e.what());
@@ -210,9 +236,20 @@ int RunApp(const Options& o) {
             }
         }
 
-        if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
-        else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
-        else SceneManager::Get().LoadSceneNow(o.scene);
+        if (kHasThreads) {
+            if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
+            else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
+            else SceneManager::Get().LoadSceneNow(o.scene);
+            backend->ShowLoading(1.0f);
+        } else {
+            // A page must not hang on the load: it goes on in the frames, one piece at a time.
+            run->starting = true;
+            run->firstScene = [scene = o.scene, index = o.sceneIndex] {
+                if (scene.empty()) return SceneManager::Get().LoadSceneInSteps(0);
+                if (index) return SceneManager::Get().LoadSceneInSteps(*index);
+                return SceneManager::Get().LoadSceneInSteps(scene);
+            };
+        }
     } catch (const ContentError& e) {
         run->Fail(e.what());
         return run->status;

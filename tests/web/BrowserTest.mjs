@@ -57,10 +57,36 @@ const context = await browser.newContext({ viewport: { width: 360, height: 640 }
 const SCALE = 1.5, HEIGHT = 960;
 const css = (x, y) => ({ x: x / SCALE, y: (HEIGHT - y) / SCALE });  // game pixels (origin bottom left) → CSS
 
+// The page's main thread as the browser sees it: every task over 50 ms (the browser's long tasks)
+// and the gap between animation frames, so a load that blocks the page shows as one long frame.
+const watchMainThread = () => {
+  window.pdWatch = { tasks: [], frames: [] };
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.pdWatch.tasks.push([e.startTime, e.duration]);
+    }).observe({ type: 'longtask', buffered: true });
+  } catch (e) { /* no long-task timing in this browser: the frame gaps still tell */ }
+  const tick = (t) => { window.pdWatch.frames.push(t); requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+};
+const pageNow = (page) => page.evaluate(() => performance.now());
+// The longest main-thread task and the longest gap between two animation frames within [from, to].
+async function longest(page, from, to) {
+  return page.evaluate(([a, b]) => {
+    const w = window.pdWatch;
+    let task = 0, gap = 0;
+    for (const [start, ms] of w.tasks) if (start + ms >= a && start <= b) task = Math.max(task, ms);
+    for (let i = 1; i < w.frames.length; i++) if (w.frames[i] >= a && w.frames[i - 1] <= b) gap = Math.max(gap, w.frames[i] - w.frames[i - 1]);
+    return { task, gap };
+  }, [from, to]);
+}
+const showLongest = (what, l) => console.log(`measure: ${what}: longest main-thread task ${l.task.toFixed(0)} ms, longest gap between animation frames ${l.gap.toFixed(0)} ms`);
+
 async function open(page, query, fixtures) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (/\[error\]|Aborted|exception/i.test(m.text())) errors.push(m.text()); });
+  await page.addInitScript(watchMainThread);
   if (fixtures) await page.addInitScript(fixtures);
   await page.goto(`${base}?${query}`);
   await page.waitForFunction(() => window.powderdash && window.powderdash.ready, null, { timeout: 120000 });
@@ -102,6 +128,7 @@ check(first && first.scene === sceneList[0], 'the page opens the first scene of 
 if (hasMenu) {
   const menu = await until(page, 'start-up reaches the main menu', (l) => l.scene === 'MainMenu');
   check(!!menu, 'start-up reaches the main menu');
+  showLongest('start-up (page open to the main menu)', await longest(page, 0, await pageNow(page)));
   await page.waitForTimeout(3000);  // the menu panel slides in
   await shot(page, '1-main-menu.png');
   // Play, then the first level of the level list (reference canvas 1080 x 1920, centred buttons).
@@ -109,9 +136,11 @@ if (hasMenu) {
   await page.touchscreen.tap(180, (HEIGHT - (480 + 180 / 2)) / SCALE);
   await until(page, 'the level list slides in', (l) => l.frame > atMenu + 40, 30000);
   await shot(page, '1b-level-select.png');
+  const loadFrom = await pageNow(page);
   await page.touchscreen.tap(180, (HEIGHT - (480 + 380 / 2)) / SCALE);
   const level = await until(page, 'a tap on the first level loads it', (l) => l.scene === sceneList[2], 60000);
   check(!!level, 'taps on Play and the first level enter the level', level && level.scene);
+  if (level) showLongest(`level load (the tap to ${sceneList[2]} running)`, await longest(page, loadFrom, await pageNow(page)));
   if (!level) {
     await page.goto(`${base}?${TRACE}&arg=--scene&arg=${sceneList[2]}`);  // the rest still runs
     await page.waitForFunction(() => window.powderdash && window.powderdash.ready);

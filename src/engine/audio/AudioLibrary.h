@@ -7,10 +7,11 @@
 // without ".json", with or without a leading "content/").
 //
 // Ownership: the library owns its clips; keep it alive as long as any source may play them
-// (normally for the whole run). Loading happens on the calling thread, except that music renders
-// beside it: a music clip is there at once with its name and length and becomes audible when its
-// samples are ready (the start-up need not wait for seconds of synthesis). Where there are no
-// threads, music renders during Load.
+// (normally for the whole run). Loading happens on the calling thread (or in steps, through
+// AudioLibraryLoader), except that music renders beside it: a music clip is there at once with its
+// name and length and becomes audible when its samples are ready (the start-up need not wait for
+// seconds of synthesis). Where there are no threads, the music renders in pieces, one per
+// StepRendering call, which the running audio engine makes once a frame.
 #include <future>
 #include <atomic>
 #include <filesystem>
@@ -21,8 +22,10 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioLibraryLoader.h"
 #include "engine/audio/AudioLog.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/MusicRender.h"
 #include "engine/audio/MusicSequencer.h"
 
 namespace engine {
@@ -39,6 +42,8 @@ public:
     // Loads everything under contentDir; throws AudioContentError naming the file and field of
     // the first bad definition, leaving the library as it was.
     void Load(const std::filesystem::path& contentDir);
+    // Takes what a finished loader read (replacing what the library held) and starts the music.
+    void Adopt(AudioLibraryLoader& loader);
 
     // One definition file; assetPath is its key for lookups (e.g. "assets/sounds/coin_1").
     void LoadClipFile(const std::filesystem::path& file, const std::string& assetPath);
@@ -55,16 +60,17 @@ public:
 
     // Waits until every music clip has its samples (audio captures, tools and tests that read them).
     void FinishRendering();
+    // Where there are no threads: renders about `budget` sample frames of the music still to come
+    // (see MusicRender); true once none is left. Elsewhere the music renders on its worker: true.
+    bool StepRendering(std::size_t budget);
 
 private:
-    struct Loaded {
-        std::shared_ptr<AudioClip> clip;
-        std::string assetPath;
-        std::string file;
-        std::shared_ptr<const MusicDefinition> music;  // rendered into clip beside the caller
+    using Loaded = LoadedClip;
+    struct SteppedRender {
+        Loaded music;
+        std::unique_ptr<MusicRender> render;  // borrows music.music
     };
     void StartRendering(std::vector<Loaded> music);
-    Loaded LoadDefinition(const std::filesystem::path& file, const std::string& assetPath) const;
     void Add(Loaded loaded, std::vector<Loaded>& into, std::map<std::string, std::size_t, std::less<>>& names) const;
 
     AudioLogSink _log;
@@ -74,6 +80,7 @@ private:
     AudioMixerDefinition _mixer = AudioMixerDefinition::Default();
     std::shared_ptr<std::atomic<bool>> _stopRendering = std::make_shared<std::atomic<bool>>(false);
     std::vector<std::future<void>> _rendering;
+    std::vector<SteppedRender> _stepped;
 };
 
 }  // namespace engine

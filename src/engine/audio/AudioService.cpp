@@ -8,6 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Services.h"
 #include "engine/core/System.h"
+#include "engine/core/Tasks.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -25,6 +26,15 @@ public:
 std::unique_ptr<AudioSystem>& Running() {
     static std::unique_ptr<AudioSystem> running;
     return running;
+}
+// Where there are no threads, the content is read one file per frame before the first scene.
+struct Loading {
+    std::unique_ptr<AudioLibraryLoader> loader;
+    AudioSystem::Options options;
+};
+Loading& Pending() {
+    static Loading pending;
+    return pending;
 }
 AudioFrame frame;
 
@@ -73,16 +83,37 @@ AudioMixer* AudioService::mixer() { return Running() ? &Running()->mixer() : nul
 void AudioService::Install(const std::string& contentDir, bool headless, const std::string& capturePath) {
     Shutdown();
     RegisterLoaders();
+    const AudioSystem::Options options{contentDir, {headless, capturePath}, LogLine};
+    if (!kHasThreads) {
+        Pending() = {std::make_unique<AudioLibraryLoader>(contentDir, LogLine), options};
+        return;
+    }
     try {
-        Running() = std::make_unique<AudioSystem>(AudioSystem::Options{contentDir, {headless, capturePath}, LogLine});
+        Running() = std::make_unique<AudioSystem>(options);
     } catch (const AudioContentError& e) {
         throw ContentError(e.what());
     }
     World::Get().AddSystem(&frame);
 }
 
+float AudioService::StepLoading() {
+    Loading& pending = Pending();
+    if (!pending.loader) return 1.0f;
+    try {
+        if (!pending.loader->Step()) return pending.loader->progress();
+        Running() = std::make_unique<AudioSystem>(pending.options, *pending.loader);
+    } catch (const AudioContentError& e) {
+        pending.loader.reset();
+        throw ContentError(e.what());
+    }
+    pending.loader.reset();
+    World::Get().AddSystem(&frame);
+    return 1.0f;
+}
+
 void AudioService::Shutdown() {
     World::Get().RemoveSystem(&frame);
+    Pending().loader.reset();
     Running().reset();
 }
 
@@ -103,6 +134,6 @@ void AudioMixerSnapshotAsset::TransitionTo(float seconds) const {
 
 REGISTER_SERVICE(audio, "audio", 30,
                  [](const ServiceContext& c) { AudioService::Install(Assets::contentRoot(), c.headless, c.captureAudioPath); },
-                 [] { AudioService::Shutdown(); });
+                 [] { AudioService::Shutdown(); }, [] { return AudioService::StepLoading(); });
 
 }  // namespace engine

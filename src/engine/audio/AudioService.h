@@ -11,7 +11,10 @@ public:
     static AudioSystem* system();
     static AudioMixer* mixer();
     // Installs the audio engine on the given content folder (throws ContentError on bad content).
+    // Where there are no threads it only starts reading: StepLoading reads one piece per call and
+    // installs the engine once all is read (returning 1; the progress 0 … 1 until then).
     static void Install(const std::string& contentDir, bool headless, const std::string& capturePath);
+    static float StepLoading();
     static void Shutdown();
 };
 

@@ -24,6 +24,8 @@ public:
         AudioLogSink log;
     };
     explicit AudioSystem(const Options& options);
+    // The same on what a finished loader read (a load spread over frames).
+    AudioSystem(const Options& options, AudioLibraryLoader& loaded);
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
@@ -36,6 +38,7 @@ public:
     void Update(float gameDeltaSeconds, float unscaledDeltaSeconds);
 
 private:
+    void Start(const Options& options);
     AudioLibrary _library;
     std::unique_ptr<AudioMixer> _mixer;
     std::unique_ptr<AudioDevice> _device;

@@ -47,7 +47,8 @@ struct MusicDefinition {
 
 class MusicSequencer {
 public:
-    // stop, when given, is looked at between notes: once it is set, Render throws Stopped.
+    // stop, when given, is looked at between pieces of the render (MusicRender): once it is set,
+    // Render throws Stopped.
     struct Stopped {};
     static AudioClip Render(const MusicDefinition& music, const std::atomic<bool>* stop = nullptr);
     static float StepSeconds(const MusicDefinition& music) { return 60.0f / music.tempo / static_cast<float>(music.stepsPerBeat); }

@@ -292,23 +292,38 @@ void SynthRenderer::RenderLayer(const SynthLayer& layer, float baseHz, float gat
     }
 }
 
-void SynthRenderer::LoopEcho(std::vector<float>& stereo, const SynthEcho& echo) {
-    if (echo.time <= 0.0f || echo.mix <= 0.0f || stereo.empty()) return;
-    const std::size_t frames = stereo.size() / 2;
+SynthRenderer::LoopEchoShape SynthRenderer::ShapeLoopEcho(std::size_t frames, const SynthEcho& echo) {
+    LoopEchoShape shape;
+    if (echo.time <= 0.0f || echo.mix <= 0.0f || frames == 0) return shape;
     const auto delay = static_cast<std::size_t>(echo.time * kSr);
-    if (delay == 0 || delay >= frames) return;
-    const float fb = std::clamp(echo.feedback, 0.0f, 0.9f);
-    // wet[n] = dry[n - d] + fb * wet[n - d], circular. Passes over the loop until the echo of
-    // the first pass has died away below -80 dB.
+    if (delay == 0 || delay >= frames) return shape;
+    shape.delay = delay;
+    shape.feedback = std::clamp(echo.feedback, 0.0f, 0.9f);
+    // Passes over the loop until the echo of the first pass has died away below -80 dB.
+    const int passes = 1 + static_cast<int>(std::ceil(std::log(1e-4f) / std::log(std::max(shape.feedback, 0.01f)) *
+                                                      static_cast<float>(delay) / static_cast<float>(frames)));
+    shape.passes = std::clamp(passes, 2, 40);
+    return shape;
+}
+
+void SynthRenderer::LoopEchoPass(const std::vector<float>& stereo, std::vector<float>& wet, const LoopEchoShape& shape,
+                                 std::size_t from, std::size_t to) {
+    // wet[n] = dry[n - d] + fb * wet[n - d], circular.
+    const std::size_t frames = stereo.size() / 2;
+    const float fb = shape.feedback;
+    for (std::size_t n = from; n < to; ++n) {
+        const std::size_t at = (n + frames - shape.delay) % frames;
+        // Ping-pong: the echo crosses sides each repeat.
+        wet[2 * n] = stereo[2 * at + 1] * 0.5f + stereo[2 * at] * 0.5f + fb * wet[2 * at + 1];
+        wet[2 * n + 1] = stereo[2 * at] * 0.5f + stereo[2 * at + 1] * 0.5f + fb * wet[2 * at];
+    }
+}
+
+void SynthRenderer::LoopEcho(std::vector<float>& stereo, const SynthEcho& echo) {
+    const LoopEchoShape shape = ShapeLoopEcho(stereo.size() / 2, echo);
+    if (shape.passes == 0) return;
     std::vector<float> wet(stereo.size(), 0.0f);
-    const int passes = 1 + static_cast<int>(std::ceil(std::log(1e-4f) / std::log(std::max(fb, 0.01f)) * static_cast<float>(delay) / static_cast<float>(frames)));
-    for (int p = 0; p < std::clamp(passes, 2, 40); ++p)
-        for (std::size_t n = 0; n < frames; ++n) {
-            const std::size_t from = (n + frames - delay) % frames;
-            // Ping-pong: the echo crosses sides each repeat.
-            wet[2 * n] = stereo[2 * from + 1] * 0.5f + stereo[2 * from] * 0.5f + fb * wet[2 * from + 1];
-            wet[2 * n + 1] = stereo[2 * from] * 0.5f + stereo[2 * from + 1] * 0.5f + fb * wet[2 * from];
-        }
+    for (int p = 0; p < shape.passes; ++p) LoopEchoPass(stereo, wet, shape, 0, stereo.size() / 2);
     for (std::size_t i = 0; i < stereo.size(); ++i) stereo[i] += echo.mix * wet[i];
 }
 

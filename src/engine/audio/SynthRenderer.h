@@ -84,6 +84,17 @@ public:
     // Feedback delay over a looping stereo buffer: the echo of the loop's end lands on its start,
     // as it would after the loop has played a few times.
     static void LoopEcho(std::vector<float>& stereo, const SynthEcho& echo);
+    // The same echo in pieces (a render spread over frames): its shape for a loop of `frames`
+    // (no passes: no echo), then each pass over the frames [from, to) in order, from 0 to the end,
+    // into a wet buffer that starts silent; LoopEcho then adds mix × wet to the loop.
+    struct LoopEchoShape {
+        std::size_t delay = 0;
+        float feedback = 0.0f;
+        int passes = 0;
+    };
+    static LoopEchoShape ShapeLoopEcho(std::size_t frames, const SynthEcho& echo);
+    static void LoopEchoPass(const std::vector<float>& stereo, std::vector<float>& wet, const LoopEchoShape& shape,
+                             std::size_t from, std::size_t to);
 
     static std::uint32_t SeedOf(const std::string& name);
 };

@@ -16,6 +16,20 @@ namespace {
 const std::set<std::string> kEntryKeys = {"id", "name", "layer", "active", "position", "rotation", "scale", "transform",
                                           "components", "children", "template", "overrides"};
 
+std::size_t CountEntries(const json& entry) {
+    std::size_t n = 1;
+    if (entry.is_object())
+        if (auto it = entry.find("children"); it != entry.end() && it->is_array())
+            for (const auto& child : *it) n += CountEntries(child);
+    return n;
+}
+
+int CountTree(const Transform* t) {
+    int n = 1;
+    for (const Transform* child : t->children()) n += CountTree(child);
+    return n;
+}
+
 }  // namespace
 
 SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std::move(document)), _scene(scene) {
@@ -24,6 +38,7 @@ SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std
         if (!_doc.is_object() || !_doc.contains("objects") || !_doc["objects"].is_array())
             _ctx.Fail("a scene: an object with a list \"objects\"", _doc);
         _entries = &_doc["objects"];
+        for (const auto& entry : *_entries) _total += CountEntries(entry);
     } else if (!_doc.is_object()) {
         _ctx.Fail("a template: one object entry", _doc);
     }
@@ -33,19 +48,40 @@ SceneBuild::~SceneBuild() = default;
 
 float SceneBuild::progress() const {
     if (!_scene) return _wired ? 1.0f : 0.0f;
-    const std::size_t total = _entries->size();
-    return total == 0 ? 1.0f : static_cast<float>(_next) / static_cast<float>(total);
+    return _total == 0 ? 1.0f : static_cast<float>(_built) / static_cast<float>(_total);
 }
 
 bool SceneBuild::Step(int maxObjects) {
     if (_wired) return true;
     try {
-        if (_scene) {
-            for (int n = 0; n < maxObjects && _next < _entries->size(); ++n, ++_next) BuildEntry((*_entries)[_next], nullptr, false);
-            if (_next < _entries->size()) return false;
-        } else {
-            _prototypeRoot = BuildEntry(_doc, nullptr, true);
+        GameObject* made = nullptr;
+        if (!_scene) {
+            BuildEntry(_doc, nullptr, true, made);
+            _prototypeRoot = made;
+            PushChildren(_doc, made);
         }
+        const bool prototype = !_scene;
+        int objects = 0;
+        while (prototype || objects < maxObjects) {
+            if (_pending.empty()) {
+                if (prototype || _next >= _entries->size()) break;
+                const json& entry = (*_entries)[_next++];
+                objects += BuildEntry(entry, nullptr, false, made);
+                PushChildren(entry, made);
+                continue;
+            }
+            Pending& top = _pending.back();
+            if (top.next >= top.children->size()) {
+                _pending.pop_back();
+                continue;
+            }
+            const json& child = (*top.children)[top.next++];
+            GameObject* parent = top.parent;
+            _ctx.object = top.name;
+            objects += BuildEntry(child, parent, prototype, made);
+            PushChildren(child, made);  // top may move: it is not used after this
+        }
+        if (!_pending.empty() || (_scene && _next < _entries->size())) return false;
     } catch (const json::exception& e) {
         // A value of an unexpected kind that a reader's own checks let through.
         _ctx.Fail(e.what());
@@ -59,7 +95,18 @@ bool SceneBuild::Step(int maxObjects) {
     return true;
 }
 
-GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool prototype) {
+void SceneBuild::PushChildren(const json& entry, GameObject* go) {
+    const json& children = JsonMember(entry, "children");
+    if (children.is_null()) return;
+    if (!children.is_array()) {
+        _ctx.fieldPath = {"children"};
+        _ctx.Fail("a list of object entries", children);
+    }
+    if (!children.empty()) _pending.push_back({&children, 0, go, go->name});
+}
+
+int SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool prototype, GameObject*& made) {
+    ++_built;
     _ctx.component.clear();
     _ctx.fieldPath.clear();
     if (!entry.is_object()) _ctx.Fail("an object entry", entry);
@@ -108,18 +155,8 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
     ApplyPlacementAndFlags(entry, go);
     if (const json& comps = JsonMember(entry, "components"); !comps.is_null()) ReadComponents(comps, go);
     if (const json& over = JsonMember(entry, "overrides"); !over.is_null()) ApplyOverrides(over, go);
-    if (const json& children = JsonMember(entry, "children"); !children.is_null()) {
-        if (!children.is_array()) {
-            _ctx.fieldPath = {"children"};
-            _ctx.Fail("a list of object entries", children);
-        }
-        const std::string self = _ctx.object;
-        for (const auto& child : children) {
-            BuildEntry(child, go, prototype);
-            _ctx.object = self;
-        }
-    }
-    return go;
+    made = go;
+    return templ.is_null() ? 1 : CountTree(go->transform());
 }
 
 void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {

@@ -7,6 +7,7 @@
 // the object, the component and the field.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/ContentError.h"
 
@@ -22,9 +23,11 @@ public:
     SceneBuild(json document, std::string file, Scene* scene);
     ~SceneBuild();
 
-    // Builds up to maxObjects top-level entries; true once every object is built and wired.
+    // Builds objects until maxObjects more exist (children count, and so does every object of a
+    // template instance; one entry is never split, so a step may pass the budget by one instance);
+    // true once every object is built and wired.
     bool Step(int maxObjects);
-    float progress() const;  // 0 … 1 over top-level entries
+    float progress() const;  // 0 … 1 over the file's object entries, children included
     GameObject* prototypeRoot() const { return _prototypeRoot; }
 
     // Builds a template file's prototype tree at once.
@@ -32,7 +35,16 @@ public:
     static void RegisterTemplateLoader();
 
 private:
-    GameObject* BuildEntry(const json& entry, GameObject* parent, bool prototype);
+    // One entry without its children: the objects it made (a template instance's whole tree).
+    int BuildEntry(const json& entry, GameObject* parent, bool prototype, GameObject*& made);
+    // Entries whose children are still to be built, innermost last.
+    struct Pending {
+        const json* children;
+        std::size_t next;
+        GameObject* parent;
+        std::string name;
+    };
+    void PushChildren(const json& entry, GameObject* go);
     void ApplyPlacementAndFlags(const json& entry, GameObject* go);
     void ReadComponents(const json& list, GameObject* go);
     void ApplyOverrides(const json& overrides, GameObject* root);
@@ -42,6 +54,8 @@ private:
     Scene* _scene;
     const json* _entries = nullptr;
     std::size_t _next = 0;
+    std::vector<Pending> _pending;
+    std::size_t _total = 0, _built = 0;
     bool _wired = false;
     GameObject* _prototypeRoot = nullptr;
 };

@@ -114,6 +114,17 @@ void SceneManager::LoadSceneNow(int index) {
     LoadSceneNow(name);
 }
 
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneInSteps(const std::string& name) {
+    if (GetBuildIndexByName(name) < 0) throw ContentError("content/scenes.json: no scene named \"" + name + "\" in the scene list");
+    return Start(name);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneInSteps(int index) {
+    const std::string name = GetSceneNameByIndex(index);
+    if (name.empty()) throw ContentError("content/scenes.json: no scene with index " + std::to_string(index));
+    return LoadSceneInSteps(name);
+}
+
 void SceneManager::BeginFrame() {
     if (_load) Advance(*_load, false);
 }
@@ -125,6 +136,8 @@ void SceneManager::Advance(Load& load, bool allAtOnce) {
             json doc = load.parsed.get();
             load.scene = World::Get().CreateScene(load.name, load.index);
             load.build = std::make_unique<SceneBuild>(std::move(doc), "scenes/" + load.name + ".json", load.scene);
+            // Without a worker the parse ran just now: that was this frame's piece.
+            if (!kHasThreads && !allAtOnce) return;
         }
         const bool built = load.build->Step(allAtOnce ? 1 << 30 : objectsPerFrame);
         load.op->progress = built ? kBuiltProgress : std::min(kBuiltProgress * load.build->progress(), 0.89f);

@@ -1,6 +1,7 @@
 #pragma once
 // The ordered scene list (content/scenes.json), the active scene, and loading. A load reads and
-// parses the file on a worker thread, builds the objects on the main thread over several frames
+// parses the file on a worker thread (where there is none, the parse is a frame's whole piece of
+// the load), builds the objects on the main thread over several frames, a bounded number in each
 // (progress 0 → 0.9), holds at exactly 0.9 while activation is held back, then replaces the active
 // scene (objects kept across loads survive) and raises sceneLoaded.
 #include <future>
@@ -45,14 +46,18 @@ public:
     // Loads and activates at once (launch, tests). Throws ContentError on a bad file.
     void LoadSceneNow(const std::string& name);
     void LoadSceneNow(int index);
+    // The same checks, but the load runs in the steps of an asynchronous one, one per BeginFrame
+    // call (a launch that must not block a page); it activates as soon as it is built.
+    std::shared_ptr<AsyncOperation> LoadSceneInSteps(const std::string& name);
+    std::shared_ptr<AsyncOperation> LoadSceneInSteps(int index);
     // Replaces the active scene at the start of the next frame.
     void LoadScene(const std::string& name);
     void LoadScene(int index);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
 
-    // How many top-level object entries a load builds per frame.
-    int objectsPerFrame = 64;
+    // How many objects a load builds per frame (children and template instances' objects count).
+    int objectsPerFrame = 256;
 
     Event<Scene*, LoadSceneMode> sceneLoaded;
 

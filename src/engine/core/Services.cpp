@@ -30,6 +30,18 @@ void InstallServices(const ServiceContext& context) {
     }
 }
 
+float StepServiceLoading() {
+    std::vector<ServiceInfo*> loading;
+    for (ServiceInfo* s : Installed())
+        if (s->stepLoading) loading.push_back(s);
+    // Services load one after another: a ready one answers 1 without doing anything.
+    for (std::size_t i = 0; i < loading.size(); ++i) {
+        const float p = std::clamp(loading[i]->stepLoading(), 0.0f, 1.0f);
+        if (p < 1.0f) return (static_cast<float>(i) + p) / static_cast<float>(loading.size());
+    }
+    return 1.0f;
+}
+
 void ShutdownServices() {
     auto& installed = Installed();
     for (auto it = installed.rbegin(); it != installed.rend(); ++it)

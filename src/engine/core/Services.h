@@ -21,11 +21,17 @@ struct ServiceInfo {
     int order = 0;  // lower installs first, shuts down last
     std::function<void(const ServiceContext&)> install;
     std::function<void()> shutdown;
+    // A service whose content is read over several frames (where there are no threads) does one
+    // bounded piece of it per call and returns its progress, 1 once it is ready. Null: ready at install.
+    std::function<float()> stepLoading = nullptr;
 };
 
 bool RegisterService(ServiceInfo info);
 void InstallServices(const ServiceContext& context);
 void ShutdownServices();
+// One piece of the first installed service still loading; the progress of them all (1: every
+// service is ready, and the first scene may load). Throws what the service throws (ContentError).
+float StepServiceLoading();
 
 }  // namespace engine
 

@@ -37,6 +37,9 @@ public:
     virtual bool hasGraphics() const { return false; }
     // Writes the last drawn frame as a PNG. Backends without graphics warn and return false.
     virtual bool SaveScreenshot(const std::string& path);
+    // The launch's load, 0 … 1, while content loads before the first frame (a browser shows its
+    // loading bar); 1 once the first frame is about to run. Optional.
+    virtual void ShowLoading(float /*progress*/) {}
     // Drives the frame steps. Desktop and headless loop until `step` says the run is over (waiting
     // for the target frame rate between steps where needsFramePacing()), then call `done`, and return
     // after it. A browser hands `step` to the page's animation frames and returns at

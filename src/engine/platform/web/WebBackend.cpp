@@ -67,6 +67,7 @@ EM_JS(void, pd_web_sync_data_folder, (), {
     });
 });
 EM_JS(void, pd_web_loaded, (), { if (Module.onGameReady) Module.onGameReady(); });
+EM_JS(void, pd_web_loading, (double progress), { if (Module.onGameLoading) Module.onGameLoading(progress); });
 // A page kept for the back-forward cache comes back; only a page really left ends the run.
 EM_JS(void, pd_web_watch_page_hide, (), {
     window.addEventListener('pagehide', function(e) { if (!e.persisted) Module._pd_web_page_hide(); });
@@ -259,7 +260,6 @@ void WebBackend::Run(const std::function<bool()>& step, const std::function<void
         _step = step;
         _done = done;
         pd_web_watch_data_folder(Application::persistentDataPath().c_str());  // known once the engine runs
-        pd_web_loaded();
         emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
         return;
     }
@@ -270,6 +270,17 @@ void WebBackend::Run(const std::function<bool()>& step, const std::function<void
         if (finished) finished();
         pd_web_sync_data_folder();
     }
+}
+
+void WebBackend::ShowLoading(float progress) {
+    if (_loaded) return;
+    if (progress < 1.0f) {
+        pd_web_loading(progress);
+        return;
+    }
+    _loaded = true;
+    _lastNow = emscripten_get_now();  // the load is not the first frame's time
+    pd_web_loaded();
 }
 
 bool WebBackend::SaveScreenshot(const std::string& path) {

@@ -26,6 +26,7 @@ public:
     void Shutdown() override;
     bool hasGraphics() const override { return _context != 0; }
     bool SaveScreenshot(const std::string& path) override;
+    void ShowLoading(float progress) override;
     void Run(const std::function<bool()>& step, const std::function<void()>& done) override;
 
     // Called by the HTML5 callbacks (and the page's back gesture) on the main thread between frames.
@@ -42,6 +43,7 @@ private:
     double _cssToPixels = 1;
     std::int64_t _finger = -1;
     bool _mouseDown = false;
+    bool _loaded = false;  // the page has hidden its loading bar
     std::function<bool()> _step;
     std::function<void()> _done;
 };
