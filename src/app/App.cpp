@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
@@ -100,6 +101,7 @@ struct AppRun {
     // Where there are no threads the content loads in steps before the first frame runs: the
     // services' content, then the first scene, a bounded piece per step.
     bool starting = false;
+    std::optional<EngineSetup> engineToStart;
     std::function<std::shared_ptr<engine::AsyncOperation>()> firstScene;
     std::shared_ptr<engine::AsyncOperation> firstLoad;
 
@@ -112,6 +114,12 @@ struct AppRun {
     }
     // One piece of the start-up load; true once the first scene is active.
     bool StepStartup() {
+        if (engineToStart) {
+            StartEngine(*engineToStart);
+            engineToStart.reset();
+            backend->ShowLoading(0.0f);
+            return false;
+        }
         const float services = engine::StepServiceLoading();
         if (services < 1.0f) {
             backend->ShowLoading(0.5f * services);
@@ -197,7 +205,9 @@ int RunApp(const Options& o) {
         setup.headless = o.headless;
         setup.backend = backend;
         setup.captureAudioPath = o.captureAudio;
-        StartEngine(setup);
+        // A page gets its first frame before the engine starts, so no step of the launch is long.
+        if (kHasThreads) StartEngine(setup);
+        else run->engineToStart = setup;
 
         MainLoopOptions& loop = run->options;
         loop.frames = o.frames;

@@ -12,6 +12,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Event.h"
 #include "engine/core/System.h"
+#include "engine/core/Tasks.h"
 
 namespace engine {
 
@@ -56,8 +57,9 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
 
-    // How many objects a load builds per frame (children and template instances' objects count).
-    int objectsPerFrame = 256;
+    // How many objects a load builds per frame (children and template instances' objects count):
+    // a few milliseconds of a frame, on the desktop and in a phone's browser.
+    int objectsPerFrame = kHasThreads ? 256 : 64;
 
     Event<Scene*, LoadSceneMode> sceneLoaded;
 
