@@ -54,6 +54,10 @@ json Assets::ReadJson(const std::string& path) {
     return ParseContentJson(*text, "content/" + path);
 }
 
+bool Assets::IsLoadedAny(std::type_index type, const std::string& path) {
+    return Puts().count(path) > 0 || Cache().count(std::make_pair(type, path)) > 0;
+}
+
 std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& path) {
     if (auto it = Puts().find(path); it != Puts().end()) return it->second;
     auto key = std::make_pair(type, path);

@@ -34,6 +34,12 @@ public:
         return typed;
     }
 
+    // True when Load would answer from what is already there, without loading anything.
+    template <typename T>
+    static bool IsLoaded(const std::string& path) {
+        return IsLoadedAny(std::type_index(typeid(T)), path);
+    }
+
     // Registers an asset made in code (tests, procedural content) under a path.
     static void Put(const std::string& path, std::shared_ptr<Asset> asset);
     static void Clear();
@@ -48,6 +54,7 @@ public:
 
 private:
     static std::shared_ptr<Asset> LoadAny(std::type_index type, const std::string& path);
+    static bool IsLoadedAny(std::type_index type, const std::string& path);
     static std::unordered_map<std::type_index, Loader>& Loaders();
 };
 

@@ -1,5 +1,7 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/core/Assets.h"
@@ -24,6 +26,26 @@ std::size_t CountEntries(const json& entry) {
     return n;
 }
 
+// Template files read ahead by a stepped build, taken by the template loader when it builds them.
+std::map<std::string, json>& ReadAhead() {
+    static std::map<std::string, json> docs;
+    return docs;
+}
+
+std::string TemplateFile(const std::string& path) {
+    return path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
+}
+
+// Every "templates/…" text in a document, in order.
+void TemplateNames(const json& j, std::vector<std::string>& out) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.starts_with("templates/")) out.push_back(s);
+    } else if (j.is_structured()) {
+        for (const auto& v : j) TemplateNames(v, out);
+    }
+}
+
 int CountTree(const Transform* t) {
     int n = 1;
     for (const Transform* child : t->children()) n += CountTree(child);
@@ -39,12 +61,17 @@ SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std
             _ctx.Fail("a scene: an object with a list \"objects\"", _doc);
         _entries = &_doc["objects"];
         for (const auto& entry : *_entries) _total += CountEntries(entry);
+        QueueTemplatesOf(_doc);
     } else if (!_doc.is_object()) {
         _ctx.Fail("a template: one object entry", _doc);
     }
 }
 
-SceneBuild::~SceneBuild() = default;
+SceneBuild::~SceneBuild() {
+    // A load given up (replaced, failed) leaves nothing read ahead for a later content folder.
+    for (const Warming& w : _warming)
+        if (w.read) ReadAhead().erase(TemplateFile(w.path));
+}
 
 float SceneBuild::progress() const {
     if (!_scene) return _wired ? 1.0f : 0.0f;
@@ -62,6 +89,8 @@ bool SceneBuild::Step(int maxObjects) {
         }
         const bool prototype = !_scene;
         int objects = 0;
+        while (!prototype && objects < maxObjects && WarmNextTemplate(objects)) {
+        }
         while (prototype || objects < maxObjects) {
             if (_pending.empty()) {
                 if (prototype || _next >= _entries->size()) break;
@@ -93,6 +122,51 @@ bool SceneBuild::Step(int maxObjects) {
     _ctx.fixups.clear();
     _wired = true;
     return true;
+}
+
+void SceneBuild::QueueTemplatesOf(const json& doc) {
+    std::vector<std::string> names;
+    TemplateNames(doc, names);
+    // Reversed, so the first named is made first.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const bool queued = std::any_of(_warming.begin(), _warming.end(), [&](const Warming& w) { return w.path == *it; });
+        const bool skipped = std::find(_warmingSkipped.begin(), _warmingSkipped.end(), *it) != _warmingSkipped.end();
+        if (!queued && !skipped && !Assets::IsLoaded<Template>(*it)) _warming.push_back({*it});
+    }
+}
+
+bool SceneBuild::WarmNextTemplate(int& objects) {
+    while (!_warming.empty()) {
+        Warming& w = _warming.back();
+        const std::string path = w.path;
+        if (Assets::IsLoaded<Template>(path)) {
+            _warming.pop_back();
+            continue;
+        }
+        const std::string file = TemplateFile(path);
+        if (!w.read) {
+            w.read = true;
+            try {
+                json doc = Assets::ReadJson(file);
+                objects += static_cast<int>(CountEntries(doc));
+                QueueTemplatesOf(doc);  // what it contains is made before it
+                ReadAhead()[file] = std::move(doc);
+            } catch (const ContentError&) {
+                _warming.pop_back();
+                _warmingSkipped.push_back(path);
+            }
+            return true;
+        }
+        _warming.pop_back();
+        try {
+            objects += CountTree(Assets::Load<Template>(path)->root()->transform());
+        } catch (const ContentError&) {
+            _warmingSkipped.push_back(path);
+        }
+        ReadAhead().erase(file);
+        return true;
+    }
+    return false;
 }
 
 void SceneBuild::PushChildren(const json& entry, GameObject* go) {
@@ -263,14 +337,21 @@ void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
 }
 
 GameObject* SceneBuild::BuildTemplate(const std::string& path) {
-    SceneBuild build(Assets::ReadJson(path), path, nullptr);
+    json doc;
+    if (auto ahead = ReadAhead().find(path); ahead != ReadAhead().end()) {
+        doc = std::move(ahead->second);
+        ReadAhead().erase(ahead);
+    } else {
+        doc = Assets::ReadJson(path);
+    }
+    SceneBuild build(std::move(doc), path, nullptr);
     build.Step(1);
     return build.prototypeRoot();
 }
 
 void SceneBuild::RegisterTemplateLoader() {
     Assets::RegisterLoader<Template>([](const std::string& path) {
-        const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
+        const std::string file = TemplateFile(path);
         // Templates nest; one that contains itself, directly or not, would never finish.
         static std::set<std::string> building;
         if (!building.insert(file).second) throw ContentError("content/" + file + ": the template includes itself");

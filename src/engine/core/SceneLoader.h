@@ -3,7 +3,9 @@
 // (content/templates/NAME.json). The format is documented in content/README.md.
 //
 // A build can run in steps (a scene loaded over several frames); references between objects are
-// resolved once every object of the file exists. Any problem throws a ContentError naming the file,
+// resolved once every object of the file exists. A stepped scene build first makes the prototypes
+// of the templates the file names, innermost first, one file read or one prototype per piece, so
+// no template (nor the template a behaviour instantiates when the scene wakes) is one long step. Any problem throws a ContentError naming the file,
 // the object, the component and the field.
 #include <memory>
 #include <string>
@@ -45,6 +47,16 @@ private:
         std::string name;
     };
     void PushChildren(const json& entry, GameObject* go);
+    // One piece of making the named templates' prototypes; false when none is left. Problems are
+    // left for the build itself to report, where the error names the object and field.
+    bool WarmNextTemplate(int& objects);
+    void QueueTemplatesOf(const json& doc);
+    struct Warming {
+        std::string path;  // as the file names it ("templates/Rider")
+        bool read = false;
+    };
+    std::vector<Warming> _warming;  // the innermost last
+    std::vector<std::string> _warmingSkipped;
     void ApplyPlacementAndFlags(const json& entry, GameObject* go);
     void ReadComponents(const json& list, GameObject* go);
     void ApplyOverrides(const json& overrides, GameObject* root);
