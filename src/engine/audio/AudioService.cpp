@@ -1,5 +1,6 @@
 #include "engine/audio/AudioService.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/audio/AudioContentError.h"
@@ -100,7 +101,11 @@ float AudioService::StepLoading() {
     Loading& pending = Pending();
     if (!pending.loader) return 1.0f;
     try {
-        if (!pending.loader->Step()) return pending.loader->progress();
+        // The mixer's file is the loader's last piece; the engine and its device get a step of their own.
+        if (!pending.loader->done()) {
+            pending.loader->Step();
+            return std::min(pending.loader->progress(), 0.99f);
+        }
         Running() = std::make_unique<AudioSystem>(pending.options, *pending.loader);
     } catch (const AudioContentError& e) {
         pending.loader.reset();
