@@ -163,6 +163,7 @@ bool MusicRender::Step(std::size_t budget) {
         else if (_loopFrames == 0) Advance(Phase::Done);
         else used += Pass(budget - used);
     }
+    _lastStepWork = used;
     return done();
 }
 

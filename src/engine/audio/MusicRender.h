@@ -24,6 +24,8 @@ public:
     // True once the loop is finished (then Take it).
     bool Step(std::size_t budget);
     bool done() const { return _phase == Phase::Done; }
+    // The work the last Step did, in the budget's units: at most its budget plus one note.
+    std::size_t lastStepWork() const { return _lastStepWork; }
     // The finished loop; the render is empty afterwards.
     AudioClip Take();
 
@@ -51,6 +53,7 @@ private:
     int _echoPass = 0, _echoPasses = 0;
     std::size_t _echoDelay = 0;
     float _echoFeedback = 0.0f, _peak = 0.0f, _scale = 1.0f;
+    std::size_t _lastStepWork = 0;
 };
 
 }  // namespace engine

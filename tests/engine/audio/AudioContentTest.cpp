@@ -13,6 +13,7 @@
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioDecoders.h"
 #include "engine/audio/AudioLibrary.h"
+#include "engine/audio/AudioLibraryLoader.h"
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/capture/WavWriter.h"
 
@@ -168,6 +169,17 @@ struct ContentFolder {
         }
         return "loaded";
     }
+    // The same load one file per step, as a build without threads makes it.
+    std::string SteppedLoadError() const {
+        AudioLibraryLoader loader(root);
+        try {
+            while (!loader.Step()) {
+            }
+        } catch (const AudioContentError& e) {
+            return e.what();
+        }
+        return "loaded";
+    }
 };
 
 const char* const kGoodSound = R"({"name": "Blip", "type": "synth", "layers": [{"wave": "square", "freq": 880}]})";
@@ -217,6 +229,7 @@ TEST(AudioLibrary, BadContentIsOneErrorNamingFileAndField) {
         folder.Write(c.file, c.text);
         const std::string error = folder.LoadError();
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
+        EXPECT_EQ(folder.SteppedLoadError(), error) << "a load in steps reports the same error";
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "CoreTestSupport.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 
@@ -72,6 +74,88 @@ TEST_F(SceneLoadTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_EQ(sm.activeSceneName(), "Second");
     EXPECT_EQ(GameObject::Find("Old"), nullptr);
     EXPECT_NE(GameObject::Find("N299"), nullptr);
+}
+
+// A level's shape: one root holding everything, children with children, a long chain, and template
+// instances (their objects count too).
+std::string Named(const std::string& name, const std::string& rest = "") { return "{\"name\": \"" + name + "\"" + rest + "}"; }
+std::string Children(const std::vector<std::string>& entries) {
+    std::string list;
+    for (const auto& e : entries) list += (list.empty() ? "" : ", ") + e;
+    return ", \"children\": [" + list + "]";
+}
+
+std::string DeepScene(const std::string& badChild = "") {
+    std::vector<std::string> level;
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 10 == 0) level.push_back("{\"template\": \"templates/Post\", \"name\": \"P" + n + "\"}");
+        else if (i % 7 == 0) {
+            const std::string b = "G" + n + "b";
+            level.push_back(Named("C" + n, Children({Named("G" + n + "a"), Named(b, b == badChild ? ", \"components\": [{\"type\": \"NoSuchBehaviour\"}]" : "")})));
+        } else level.push_back(Named("C" + n));
+    }
+    std::string chain = Named("Deepest");
+    for (int d = 29; d >= 0; --d) chain = Named("D" + std::to_string(d), Children({chain}));
+    return "{\"objects\": [" + Named("Sun") + ", " + Named("Level", Children(level)) + ", " + chain + "]}";
+}
+
+void Names(const Transform* t, std::vector<std::string>& out) {
+    out.push_back(t->gameObject()->name);
+    for (const Transform* c : t->children()) Names(c, out);
+}
+
+std::vector<std::string> Names(const Scene* scene) {
+    std::vector<std::string> out;
+    for (const GameObject* root : scene->GetRootGameObjects()) Names(root->transform(), out);
+    return out;
+}
+
+TEST_F(SceneLoadTest, ABuildInStepsMakesABoundedNumberOfObjectsInEachAndTheSameScene) {
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/Post.json") << R"({"name": "Post", "children": [{"name": "Cap"}, {"name": "Base"}]})";
+    const json doc = json::parse(DeepScene());
+
+    Scene* atOnce = World::Get().CreateScene("AtOnce", -1);
+    SceneBuild whole(doc, "scenes/Deep.json", atOnce);
+    ASSERT_TRUE(whole.Step(1 << 30));
+
+    Assets::Clear();  // the template is made again, in the steps of the second build
+    SceneBuild::RegisterTemplateLoader();
+    Scene* stepped = World::Get().CreateScene("Stepped", -1);
+    SceneBuild build(doc, "scenes/Deep.json", stepped);
+    constexpr int kBudget = 16, kLargestPiece = 3;  // a Post instance, or its prototype
+    int steps = 0;
+    float progress = build.progress();
+    for (bool done = false; !done; ++steps) {
+        const std::size_t before = World::Get().liveObjectCount();
+        done = build.Step(kBudget);
+        EXPECT_LE(World::Get().liveObjectCount() - before, std::size_t(kBudget + kLargestPiece)) << "step " << steps;
+        EXPECT_GE(build.progress(), progress);
+        progress = build.progress();
+        ASSERT_LT(steps, 1000);
+    }
+    EXPECT_EQ(progress, 1.0f);
+    const std::vector<std::string> names = Names(stepped);
+    EXPECT_GT(steps, int(names.size()) / (kBudget + kLargestPiece));
+    EXPECT_EQ(names, Names(atOnce)) << "the same objects in the same order";
+    EXPECT_EQ(names.size(), 251u);  // Sun, Level, its 150 children, 15 × 2 in the Posts, 19 × 2 grandchildren, a chain of 31
+}
+
+TEST_F(SceneLoadTest, AnErrorDeepInAStepwiseBuildNamesTheFileObjectAndComponent) {
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates/Post.json") << R"({"name": "Post", "children": [{"name": "Cap"}, {"name": "Base"}]})";
+    Scene* scene = World::Get().CreateScene("Bad", -1);
+    SceneBuild build(json::parse(DeepScene("G77b")), "scenes/Deep.json", scene);
+    std::string error;
+    try {
+        for (int i = 0; i < 1000 && !build.Step(16); ++i) {
+        }
+    } catch (const ContentError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("content/scenes/Deep.json: object \"G77b\""), std::string::npos) << error;
+    EXPECT_NE(error.find("NoSuchBehaviour"), std::string::npos) << error;
 }
 
 TEST_F(SceneLoadTest, UnknownScenesAreRefusedWithAnError) {
