@@ -259,7 +259,6 @@ void WebBackend::Run(const std::function<bool()>& step, const std::function<void
         // The first call hands the step to the animation frames; the frames call back with none.
         _step = step;
         _done = done;
-        pd_web_watch_data_folder(Application::persistentDataPath().c_str());  // known once the engine runs
         emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
         return;
     }
@@ -280,6 +279,7 @@ void WebBackend::ShowLoading(float progress) {
     }
     _loaded = true;
     _lastNow = emscripten_get_now();  // the load is not the first frame's time
+    pd_web_watch_data_folder(Application::persistentDataPath().c_str());  // known once the engine runs
     pd_web_loaded();
 }
 
