@@ -98,8 +98,8 @@ struct AppRun {
     size_t screenshotsAsked = 0, screenshotsWritten = 0;
     int status = 0;
     bool ended = false;
-    // Where there are no threads the content loads in steps before the first frame runs: the
-    // services' content, then the first scene, a bounded piece per step.
+    // Where there are no threads the launch goes on in steps before the first frame runs: the
+    // engine's start, the services' content, then the first scene, a bounded piece per step.
     bool starting = false;
     std::optional<EngineSetup> engineToStart;
     std::function<std::shared_ptr<engine::AsyncOperation>()> firstScene;

@@ -74,13 +74,17 @@ const pageNow = (page) => page.evaluate(() => performance.now());
 async function longest(page, from, to) {
   return page.evaluate(([a, b]) => {
     const w = window.pdWatch;
-    let task = 0, gap = 0;
+    let task = 0;
+    const gaps = [];
     for (const [start, ms] of w.tasks) if (start + ms >= a && start <= b) task = Math.max(task, ms);
-    for (let i = 1; i < w.frames.length; i++) if (w.frames[i] >= a && w.frames[i - 1] <= b) gap = Math.max(gap, w.frames[i] - w.frames[i - 1]);
-    return { task, gap };
+    for (let i = 1; i < w.frames.length; i++) if (w.frames[i] >= a && w.frames[i - 1] <= b) gaps.push(w.frames[i] - w.frames[i - 1]);
+    gaps.sort((x, y) => x - y);
+    return { task, gap: gaps.at(-1) || 0, median: gaps[gaps.length >> 1] || 0 };
   }, [from, to]);
 }
-const showLongest = (what, l) => console.log(`measure: ${what}: longest main-thread task ${l.task.toFixed(0)} ms, longest gap between animation frames ${l.gap.toFixed(0)} ms`);
+// Read against the median frame of the same stretch: a loaded machine makes every frame long.
+const showLongest = (what, l) => console.log(`measure: ${what}: longest main-thread task ${l.task.toFixed(0)} ms, ` +
+  `longest gap between animation frames ${l.gap.toFixed(0)} ms (median ${l.median.toFixed(0)} ms)`);
 
 async function open(page, query, fixtures) {
   const errors = [];
