@@ -66,9 +66,33 @@ const watchMainThread = () => {
       for (const e of list.getEntries()) window.pdWatch.tasks.push([e.startTime, e.duration]);
     }).observe({ type: 'longtask', buffered: true });
   } catch (e) { /* no long-task timing in this browser: the frame gaps still tell */ }
-  const tick = (t) => { window.pdWatch.frames.push(t); requestAnimationFrame(tick); };
+  // The scene of the newest trace line at each animation frame, so a stretch can end at a scene's first frame.
+  window.pdWatch.scenes = [];
+  const sceneNow = () => {
+    try {
+      const s = FS.open('/tmp/trace.jsonl', 'r'), size = FS.stat('/tmp/trace.jsonl').size, n = Math.min(size, 4096);
+      const bytes = new Uint8Array(n);
+      FS.read(s, bytes, 0, n, size - n);
+      FS.close(s);
+      const m = /"scene":"([^"]*)"[^\n]*\n?$/.exec(new TextDecoder().decode(bytes));
+      return m ? m[1] : null;
+    } catch (e) { return null; }
+  };
+  const tick = (t) => {
+    window.pdWatch.frames.push(t);
+    if (typeof FS !== 'undefined') {
+      const scene = sceneNow(), seen = window.pdWatch.scenes;
+      if (scene !== null && (!seen.length || seen.at(-1)[1] !== scene)) seen.push([t, scene]);
+    }
+    requestAnimationFrame(tick);
+  };
   requestAnimationFrame(tick);
 };
+// When the page first showed a frame of the scene (performance.now() time), or null.
+const sceneShownAt = (page, scene, after = 0) => page.evaluate(([n, a]) => {
+  const hit = window.pdWatch.scenes.find(([t, s]) => s === n && t >= a);
+  return hit ? hit[0] : null;
+}, [scene, after]);
 const pageNow = (page) => page.evaluate(() => performance.now());
 // The longest main-thread task and the longest gap between two animation frames within [from, to].
 async function longest(page, from, to) {
@@ -144,7 +168,13 @@ if (hasMenu) {
   await page.touchscreen.tap(180, (HEIGHT - (480 + 380 / 2)) / SCALE);
   const level = await until(page, 'a tap on the first level loads it', (l) => l.scene === sceneList[2], 60000);
   check(!!level, 'taps on Play and the first level enter the level', level && level.scene);
-  if (level) showLongest(`level load (the tap to ${sceneList[2]} running)`, await longest(page, loadFrom, await pageNow(page)));
+  if (level) {
+    // The load itself ends with the level's first frame; the frames after it draw the new scene.
+    const shown = (await sceneShownAt(page, sceneList[2], loadFrom)) ?? (await pageNow(page));
+    showLongest(`level load (the tap to ${sceneList[2]}'s first frame)`, await longest(page, loadFrom, shown));
+    await page.waitForTimeout(1500);
+    showLongest(`${sceneList[2]}'s first second after its load`, await longest(page, shown + 1, shown + 1000));
+  }
   if (!level) {
     await page.goto(`${base}?${TRACE}&arg=--scene&arg=${sceneList[2]}`);  // the rest still runs
     await page.waitForFunction(() => window.powderdash && window.powderdash.ready);

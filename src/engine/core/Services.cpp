@@ -14,6 +14,10 @@ std::vector<ServiceInfo*>& Installed() {
     static std::vector<ServiceInfo*> installed;
     return installed;
 }
+std::vector<ServiceInfo*>& Ready() {  // of the installed ones that load in steps
+    static std::vector<ServiceInfo*> ready;
+    return ready;
+}
 }  // namespace
 
 bool RegisterService(ServiceInfo info) {
@@ -34,10 +38,13 @@ float StepServiceLoading() {
     std::vector<ServiceInfo*> loading;
     for (ServiceInfo* s : Installed())
         if (s->stepLoading) loading.push_back(s);
-    // Services load one after another: a ready one answers 1 without doing anything.
+    // Services load one after another, one piece per call: the one that just became ready ends the call.
+    auto& ready = Ready();
     for (std::size_t i = 0; i < loading.size(); ++i) {
+        if (std::find(ready.begin(), ready.end(), loading[i]) != ready.end()) continue;
         const float p = std::clamp(loading[i]->stepLoading(), 0.0f, 1.0f);
-        if (p < 1.0f) return (static_cast<float>(i) + p) / static_cast<float>(loading.size());
+        if (p >= 1.0f) ready.push_back(loading[i]);
+        return (static_cast<float>(i) + p) / static_cast<float>(loading.size());
     }
     return 1.0f;
 }
@@ -47,6 +54,7 @@ void ShutdownServices() {
     for (auto it = installed.rbegin(); it != installed.rend(); ++it)
         if ((*it)->shutdown) (*it)->shutdown();
     installed.clear();
+    Ready().clear();
 }
 
 }  // namespace engine

@@ -109,6 +109,10 @@ void Localization::CompleteInitialization() {
     if (const Locale* l = selectedLocale()) selectedLocaleChanged.Invoke(*l);
 }
 
+void Localization::ReadNow() {
+    if (_pending.valid()) _pending.wait();  // a read waiting for its taker runs here
+}
+
 void Localization::BeginFrame() { CompleteInitialization(); }
 
 const Locale* Localization::selectedLocale() const {
@@ -178,6 +182,10 @@ const bool installed = RegisterService({"localisation", 70,
     [] {
         World::Get().RemoveSystem(&Localization::Get());
         Localization::Get().Reset();
+    },
+    [] {
+        Localization::Get().ReadNow();
+        return 1.0f;
     }});
 }  // namespace
 

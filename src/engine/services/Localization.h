@@ -37,6 +37,9 @@ public:
     void Initialize();
     // Finishes a started initialisation at once (the frame start does this; tests call it).
     void CompleteInitialization();
+    // Reads the tables now if they are still to be read, leaving the rest to the next frame: where
+    // there are no threads the launch does it in a step of its own (five small files, one piece).
+    void ReadNow();
     bool initialized() const { return _initialized; }
     bool initializing() const { return _pending.valid(); }
     Event<> initializationCompleted;
