@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -111,7 +113,8 @@ struct AppRun {
         } catch (const engine::ContentError& e) {
             Fail(e.what());
             return false;
-        } catch (const nlohmann::json::exception& e) {
+        } catch (const std::exception& e) {
+            if (!engine::IsUnreadableContent(e)) throw;
             Fail(std::string("unreadable content: ") + e.what());
             return false;
         }
@@ -216,8 +219,9 @@ int RunApp(const Options& o) {
     } catch (const ContentError& e) {
         run->Fail(e.what());
         return run->status;
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
         // A reader let a value of an unexpected kind through its checks: still one message, no abort.
+        if (!IsUnreadableContent(e)) throw;
         run->Fail(std::string("unreadable content: ") + e.what());
         return run->status;
     }

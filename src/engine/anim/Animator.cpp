@@ -76,7 +76,7 @@ bool Animator::EnsureController() {
             ctx.object = "state \"" + _bound->states[s].name + "\"";
             ctx.component = spec.type;
             try {
-                if (auto hook = StateMachineBehaviourRegistry::Create(spec.type, spec.fields, ctx))
+                if (auto hook = StateMachineBehaviourRegistry::Create(spec.type, spec.fields.view(), ctx))
                     _hooks[s].push_back(std::move(hook));
             } catch (const ContentError& e) {
                 Log::Error(e.what());  // the loader checked it already; a controller built in code may not be

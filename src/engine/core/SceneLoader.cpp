@@ -1,4 +1,5 @@
 #include "engine/core/SceneLoader.h"
+#include "engine/core/ContentJson.h"
 
 #include <set>
 
@@ -226,7 +227,7 @@ void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
 }
 
 GameObject* SceneBuild::BuildTemplate(const std::string& path) {
-    SceneBuild build(Assets::ReadJson(path), path, nullptr);
+    SceneBuild build(ReadContentJson(path), path, nullptr);
     build.Step(1);
     return build.prototypeRoot();
 }

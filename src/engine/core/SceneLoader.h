@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #include "engine/core/Trace.h"
+#include "engine/core/ContentJson.h"
 
 #include <map>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 

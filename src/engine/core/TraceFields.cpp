@@ -1,4 +1,5 @@
 #include "engine/core/TraceFields.h"
+#include "engine/core/ContentJson.h"
 
 #include "engine/core/ContentError.h"
 #include "engine/core/Trace.h"

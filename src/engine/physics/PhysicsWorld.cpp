@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/ContentJson.h"
 
 #include "engine/physics/PhysicsWorldImpl.h"
 
@@ -71,7 +72,8 @@ void PhysicsWorld::ResetSettings() {
     impl.MatrixChanged();
 }
 
-void PhysicsWorld::LoadSettings(const json& doc, const std::string& file) {
+void PhysicsWorld::LoadSettings(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     const std::string where = "content/" + file;
     if (!doc.is_object()) throw ContentError(where + ": expected an object with \"gravity\" and \"ignoreLayerCollisions\", got " + DescribeJson(doc));
     vec3 g = physics_detail::kDefaultGravity;
@@ -107,7 +109,7 @@ void PhysicsWorld::LoadSettings(const json& doc, const std::string& file) {
 
 void PhysicsWorld::Install() {
     ResetSettings();
-    if (Assets::Exists("physics.json")) LoadSettings(Assets::ReadJson("physics.json"), "physics.json");
+    if (Assets::Exists("physics.json")) LoadSettings(ReadContentJson("physics.json"), "physics.json");
     World::Get().AddSystem(&Get());
 }
 

@@ -1,4 +1,5 @@
 #include "engine/render/Mesh.h"
+#include "engine/core/ContentJson.h"
 
 #include <atomic>
 #include <cmath>
@@ -266,7 +267,8 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     return mesh;
 }
 
-std::shared_ptr<Mesh> Mesh::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<Mesh> Mesh::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     LoadContext ctx;
     ctx.file = file;
     ctx.object = "mesh";
@@ -287,7 +289,7 @@ std::shared_ptr<Mesh> Mesh::FromJson(const json& doc, const std::string& file) {
 void Mesh::RegisterLoader() {
     Assets::RegisterLoader<Mesh>([](const std::string& path) {
         const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
-        return FromJson(Assets::ReadJson(file), file);
+        return FromJson(ReadContentJson(file), file);
     });
 }
 

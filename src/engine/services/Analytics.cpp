@@ -1,4 +1,5 @@
 #include "engine/services/Analytics.h"
+#include "engine/core/ContentJson.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"

@@ -1,4 +1,5 @@
 #include "engine/services/Localization.h"
+#include "engine/core/ContentJson.h"
 
 
 #include "engine/core/Assets.h"

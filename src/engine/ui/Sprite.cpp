@@ -1,4 +1,5 @@
 #include "engine/ui/Sprite.h"
+#include "engine/core/ContentJson.h"
 
 #include <stb_image.h>
 
@@ -122,7 +123,7 @@ std::shared_ptr<Sprite> DecodeImage(const std::string& file) {
     std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
     stbi_image_free(pixels);
     vec4 border(0.0f);
-    if (Assets::Exists(file + ".json")) border = ReadBorder(Assets::ReadJson(file + ".json"), file + ".json");
+    if (Assets::Exists(file + ".json")) border = ReadBorder(ReadContentJson(file + ".json"), file + ".json");
     return Sprite::FromPixels(w, h, std::move(rgba), border);
 }
 
@@ -146,7 +147,7 @@ std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<st
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {
     if (!Assets::Exists(path)) throw ContentError("content/" + path + ": no such sprite");
     std::shared_ptr<Sprite> sprite;
-    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") sprite = DrawShape(Assets::ReadJson(path), path);
+    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") sprite = DrawShape(ReadContentJson(path), path);
     else sprite = DecodeImage(path);
     sprite->path = path;
     sprite->texture->path = path;

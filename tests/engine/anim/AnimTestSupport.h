@@ -6,6 +6,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/PoseClip.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"

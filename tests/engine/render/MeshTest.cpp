@@ -3,6 +3,7 @@
 #include <map>
 
 #include "RenderTestSupport.h"
+#include "engine/core/ContentJson.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -58,7 +59,7 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
 }
 
 TEST(Mesh, WedgeRisesTowardsPlusZ) {
-    auto m = Mesh::FromJson({{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
+    auto m = Mesh::FromJson(json{{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
     for (const auto& v : m->vertices) {
         if (v.position.y > 0.49f) {
             EXPECT_NEAR(v.position.z, 2.0f, 1e-4f);  // only the +z edge is high
@@ -67,7 +68,7 @@ TEST(Mesh, WedgeRisesTowardsPlusZ) {
 }
 
 TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
-    auto m = Mesh::FromJson({{"primitive", "terrain"}, {"size", {20, 1, 60}}, {"segments", 10}, {"rings", 30}, {"amplitude", 0.8}, {"seed", 3}},
+    auto m = Mesh::FromJson(json{{"primitive", "terrain"}, {"size", {20, 1, 60}}, {"segments", 10}, {"rings", 30}, {"amplitude", 0.8}, {"seed", 3}},
                             "test/terrain.json");
     EXPECT_GT(m->bounds.size().y, 0.05f);  // not flat
     EXPECT_LE(m->bounds.max.y, 0.8f + 1e-4f);
@@ -84,7 +85,7 @@ TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
 }
 
 TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
-    auto m = Mesh::FromJson({{"parts",
+    auto m = Mesh::FromJson(json{{"parts",
                               {{{"primitive", "box"}, {"position", {0, 5, 0}}, {"color", "#FF0000"}},
                                {{"primitive", "sphere"}, {"radius", 2}, {"inverted", true}, {"gradient", {"#000000", "#FFFFFF"}}}}}},
                             "test/parts.json");
