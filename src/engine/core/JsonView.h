@@ -70,7 +70,7 @@ public:
     JsonValue() = default;  // null
     template <typename Tree>
         requires IsJsonTree<Tree>::value
-    explicit JsonValue(Tree tree) : _tree(std::make_shared<const Tree>(std::move(tree))) {}
+    JsonValue(Tree tree) : _tree(std::make_shared<const Tree>(std::move(tree))) {}
 
     JsonView view() const { return _tree ? JsonView(_tree.get(), 0) : JsonView::Null(); }
 

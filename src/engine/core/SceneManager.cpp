@@ -137,7 +137,7 @@ void SceneManager::Advance(Load& load, bool allAtOnce) {
             // Waiting here keeps headless runs deterministic; the parse itself ran on the worker.
             json doc = load.parsed.get();
             load.scene = World::Get().CreateScene(load.name, load.index);
-            load.build = std::make_unique<SceneBuild>(std::move(doc), "scenes/" + load.name + ".json", load.scene);
+            load.build = std::make_unique<SceneBuild>(JsonValue(std::move(doc)), "scenes/" + load.name + ".json", load.scene);
         }
         const bool built = load.build->Step(allAtOnce ? 1 << 30 : objectsPerFrame);
         load.op->progress = built ? kBuiltProgress : std::min(kBuiltProgress * load.build->progress(), 0.89f);

@@ -7,7 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/platform/LineFile.h"
+#include "engine/core/TraceFile.h"
 
 namespace engine {
 
@@ -16,21 +16,10 @@ std::map<std::string, Trace::Field>& Writers() {
     static std::map<std::string, Trace::Field> writers;
     return writers;
 }
-fs::LineFile& File() {
-    static fs::LineFile file;
-    return file;
-}
 }  // namespace
 
 void Trace::AddWriter(const std::string& name, Field writer) { Writers()[name] = std::move(writer); }
 void Trace::RemoveWriter(const std::string& name) { Writers().erase(name); }
-
-bool Trace::Open(const std::string& path) {
-    return File().Open(path);
-}
-
-void Trace::Close() { File().Close(); }
-bool Trace::isOpen() { return File().isOpen(); }
 
 json Trace::WriteFrame() {
     json line;
@@ -43,11 +32,7 @@ json Trace::WriteFrame() {
     line["log"] = log;
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
-    // Each line reaches the file at once: a reader (a browser test, a crashed run's post-mortem) sees every frame.
-    if (File().isOpen()) {
-        File().Write(line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
-        File().Flush();
-    }
+    if (TraceFile::isOpen()) TraceFile::WriteLine(line.dump(-1, ' ', false, json::error_handler_t::replace));
     return line;
 }
 

@@ -1,11 +1,12 @@
-# Fails when a game header (any header under src/ outside src/engine/ and src/savelib/) pulls in a
-# header from a forbidden third-party folder, naming the header, the third-party path and the chain
-# of includes that led there. Each game folder's headers are preprocessed together, with the
-# compiler, include paths and flags the build itself uses for that folder's library (read from the
-# build's compile_commands.json); the folders run side by side.
+# Fails when a game header (any header under src/ outside src/engine/ and src/savelib/) or a game
+# source pulls in a header from a forbidden third-party folder, naming the game file, the
+# third-party path and the chain of includes that led there. Each game folder's headers, then its
+# sources, are preprocessed as one unit with the compiler, include paths and flags the build itself
+# uses for that folder's library (read from the build's compile_commands.json); the folders run side
+# by side. A file is named when it is the first of its folder to reach the path.
 #
 # cmake -DSOURCE_DIR=<repo> -DCOMPILE_COMMANDS=<build>/compile_commands.json -DWORK_DIR=<scratch>
-#       "-DTARGETS=run=pd_game_run;...;app=pd_app" "-DFORBIDDEN=nlohmann/;glm/" -P CheckGameHeaders.cmake
+#       "-DTARGETS=run=pd_game_run;...;app=pd_app" "-DFORBIDDEN=nlohmann/;glm/" -P CheckGameIncludes.cmake
 # A folder without its own entry in TARGETS uses the flags of the last one listed.
 cmake_minimum_required(VERSION 3.25)
 
@@ -70,7 +71,8 @@ foreach(folder ${folders})
     continue()
   endif()
   file(GLOB_RECURSE headers "${SOURCE_DIR}/src/${folder}/*.h")
-  if(NOT headers)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/src/${folder}/*.cpp")
+  if(NOT headers AND NOT sources)
     continue()
   endif()
   set(target ${target_of_${folder}})
@@ -79,11 +81,11 @@ foreach(folder ${folders})
   endif()
   flags_of(${target} args dir)
   if(NOT args)
-    message(FATAL_ERROR "No compile command of ${target} in ${COMPILE_COMMANDS} (for the headers of src/${folder})")
+    message(FATAL_ERROR "No compile command of ${target} in ${COMPILE_COMMANDS} (for the files of src/${folder})")
   endif()
   set(unit "")
-  foreach(header ${headers})
-    string(APPEND unit "#include \"${header}\"\n")
+  foreach(file ${headers} ${sources})
+    string(APPEND unit "#include \"${file}\"\n")
   endforeach()
   file(WRITE "${WORK_DIR}/${folder}.cpp" "${unit}")
   # Each command writes its own file, so the pipeline only runs them side by side.
@@ -91,13 +93,13 @@ foreach(folder ${folders})
   list(APPEND checked ${folder})
 endforeach()
 if(NOT checked)
-  message(FATAL_ERROR "No game headers found under ${SOURCE_DIR}/src")
+  message(FATAL_ERROR "No game files found under ${SOURCE_DIR}/src")
 endif()
 
 execute_process(${pipeline} WORKING_DIRECTORY "${dir}" RESULTS_VARIABLE results ERROR_VARIABLE errors OUTPUT_QUIET)
 foreach(result ${results})
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Preprocessing the game headers failed:\n${errors}")
+    message(FATAL_ERROR "Preprocessing the game files failed:\n${errors}")
   endif()
 endforeach()
 
@@ -176,7 +178,7 @@ foreach(folder ${checked})
 endforeach()
 
 if(found)
-  message(FATAL_ERROR "These game headers pull in third-party headers (${FORBIDDEN}) that only the engine may use:\n${found}")
+  message(FATAL_ERROR "These game files pull in third-party headers (${FORBIDDEN}) that only the engine may use:\n${found}")
 endif()
 list(JOIN checked ", " checked)
-message(STATUS "Game headers of ${checked}: none includes ${FORBIDDEN}")
+message(STATUS "Game headers and sources of ${checked}: none includes ${FORBIDDEN}")
