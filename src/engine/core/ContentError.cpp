@@ -33,8 +33,8 @@ void LoadContext::Fail(const std::string& expected, JsonView got) const {
 
 void LoadContext::Fail(const std::string& expected, std::string_view gotText) const { Fail(expected, json(gotText)); }
 
-bool IsUnreadableContent(const std::exception& e) { return dynamic_cast<const json::exception*>(&e) != nullptr; }
-
 void LoadContext::Fail(const std::string& message) const { throw ContentError(Where() + ": " + message); }
+
+bool IsUnreadableContent(const std::exception& e) { return dynamic_cast<const json::exception*>(&e) != nullptr; }
 
 }  // namespace engine

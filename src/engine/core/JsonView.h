@@ -18,7 +18,7 @@ class JsonView {
 public:
     template <typename Tree>
         requires IsJsonTree<Tree>::value
-    JsonView(const Tree& node) : _node(&node) {}  // NOLINT: a tree is read through its view anywhere
+    JsonView(const Tree& node) : _node(&node) {}  // implicit: engine sources pass their trees as they are
 
     bool IsNull() const;
     bool IsBool() const;
