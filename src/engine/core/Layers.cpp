@@ -1,9 +1,9 @@
 #include "engine/core/Layers.h"
-#include "engine/core/ContentJson.h"
 
 #include <array>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 

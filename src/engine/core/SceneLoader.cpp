@@ -1,9 +1,9 @@
 #include "engine/core/SceneLoader.h"
-#include "engine/core/ContentJson.h"
 
 #include <set>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Reflection.h"
@@ -49,7 +49,6 @@ SceneBuild::Impl::Impl(JsonValue document, std::string file, Scene* scene)
         _ctx.Fail("a template: one object entry", _doc);
     }
 }
-
 
 float SceneBuild::Impl::progress() const {
     if (!_scene) return _wired ? 1.0f : 0.0f;

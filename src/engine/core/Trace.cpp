@@ -1,13 +1,13 @@
 #include "engine/core/Trace.h"
-#include "engine/core/ContentJson.h"
 
 #include <map>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/core/TraceFile.h"
+#include "engine/core/World.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/core/ContentJson.h"
 
+#include "engine/core/ContentJson.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine::physics_detail {

@@ -1,10 +1,10 @@
 #include "engine/platform/InputRecording.h"
-#include "engine/core/ContentJson.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/ContentJson.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Input.h"
 

@@ -1,8 +1,8 @@
 #include "engine/render/Material.h"
-#include "engine/core/ContentJson.h"
 
 #include <atomic>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 
 DESCRIBE_ENUM(engine::BlendMode, {"Alpha", 0}, {"Additive", 1});

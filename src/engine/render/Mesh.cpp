@@ -1,9 +1,9 @@
 #include "engine/render/Mesh.h"
-#include "engine/core/ContentJson.h"
 
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {

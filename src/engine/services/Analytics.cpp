@@ -1,8 +1,8 @@
 #include "engine/services/Analytics.h"
-#include "engine/core/ContentJson.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileSystem.h"

@@ -1,8 +1,8 @@
 #include "engine/services/Localization.h"
-#include "engine/core/ContentJson.h"
 
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/core/Tasks.h"

@@ -1,10 +1,10 @@
 #include "engine/timeline/TimelineAsset.h"
-#include "engine/core/ContentJson.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 

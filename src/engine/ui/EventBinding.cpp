@@ -1,6 +1,6 @@
 #include "engine/ui/EventBinding.h"
-#include "engine/core/ContentJson.h"
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 

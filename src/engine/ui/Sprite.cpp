@@ -1,11 +1,11 @@
 #include "engine/ui/Sprite.h"
-#include "engine/core/ContentJson.h"
 
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/FileSystem.h"
 
