@@ -59,7 +59,7 @@ Routine ButtonMashingTrick::MoveTowardsRandomPos(Ref<Transform> element, float) 
         if (_ButtonMashBorder) _ButtonMashBorder->transform()->SetPosition(at);
         if (_currentTrickImage) {
             const vec4 c = math::Mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
-            _currentTrickImage->color = Color(c.r, c.g, c.b, c.a);
+            _currentTrickImage->color = Color(c);
         }
         co_await Wait::NextFrame();
         elapsed += Time::deltaTime;
