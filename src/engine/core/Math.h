@@ -117,14 +117,15 @@ vec3 Axis(quat q);
 quat LookRotation(vec3 forward, vec3 up);
 // The shortest-path spherical blend from a (t = 0) to b (t = 1).
 quat Slerp(quat a, quat b, float t);
-// Matrices.
-// Scales by `s`, then turns by `r`, then moves by `t`.
-mat4 TranslateRotateScale(vec3 t, quat r, vec3 s);
-mat4 Inverse(const mat4& m);
 // Rotation from Euler angles in degrees, applied about z, then x, then y (the engine's convention).
 quat EulerDegrees(vec3 degrees);
 // Euler angles in degrees (each 0 … 360) of a rotation, inverse of EulerDegrees.
 vec3 ToEulerDegrees(quat q);
+
+// Matrices.
+// Scales by `s`, then turns by `r`, then moves by `t`.
+mat4 TranslateRotateScale(vec3 t, quat r, vec3 s);
+mat4 Inverse(const mat4& m);
 
 }  // namespace math
 }  // namespace engine

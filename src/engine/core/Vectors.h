@@ -3,7 +3,7 @@
 // as their components in order, so the renderer and physics hand them to their libraries as they are.
 // Every operation is the component-wise one in the order a shader would do it, so a result does not
 // depend on which side of the engine computed it. A default-made vector is zero.
-#include <concepts>
+#include <type_traits>
 
 namespace engine {
 
@@ -12,7 +12,7 @@ struct vec4;
 
 namespace vector_detail {
 template <typename T>
-concept Scalar = std::integral<T> || std::floating_point<T>;
+concept Scalar = std::is_arithmetic_v<T>;
 }  // namespace vector_detail
 
 struct vec2 {
