@@ -5,7 +5,6 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "tricks/Randomisation.h"
 
 namespace game {
 
@@ -46,25 +45,12 @@ void ButtonMashingTrick::GenerateNewButtonPos() {
     StartRoutine(MoveTowardsRandomPos(Ref<Transform>(_currentTrickButton->transform()), _scaleTimeMultiplier));
 }
 
-Routine ButtonMashingTrick::MoveTowardsRandomPos(Ref<Transform> element, float) {
-    if (!element) co_return;
-    const vec3 p = element->position();
-    const vec2 start(p.x, p.y), end = Randomisation::GetRandomPos();
-    float elapsed = 0.0f;
-    while (elapsed < _timeTillButtonChanges) {
-        if (!element) co_return;
-        const float f = math::Clamp01(elapsed / _timeTillButtonChanges);
-        const vec3 at(math::Mix(start, end, f), 0.0f);
-        element->SetPosition(at);
-        if (_ButtonMashBorder) _ButtonMashBorder->transform()->SetPosition(at);
-        if (_currentTrickImage) {
-            const vec4 c = math::Mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
-            _currentTrickImage->color = Color(c);
-        }
-        co_await Wait::NextFrame();
-        elapsed += Time::deltaTime;
+void ButtonMashingTrick::OnMoveStep(vec3 at, float f) {
+    if (_ButtonMashBorder) _ButtonMashBorder->transform()->SetPosition(at);
+    if (_currentTrickImage) {
+        const vec4 c = math::Mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
+        _currentTrickImage->color = Color(c);
     }
-    ReachedNewPosition();
 }
 
 void ButtonMashingTrick::HideBurst() { SetActive(_explosion, false); }

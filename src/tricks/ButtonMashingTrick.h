@@ -30,7 +30,9 @@ public:
     void ExecuteTrick() override;
     void OnTrickSegmentEnd() override;
     void ReachedNewPosition() override;
-    engine::Routine MoveTowardsRandomPos(engine::Ref<engine::Transform> element, float multiplier) override;
+    // The drift to a random point (the base MoveTowardsRandomPos) carries the border along and
+    // blends the button from the first shrink colour to the second.
+    void OnMoveStep(engine::vec3 at, float f) override;
     engine::Routine IncreaseButtonScale();
     void HideBurst();
 

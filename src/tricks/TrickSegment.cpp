@@ -169,8 +169,10 @@ Routine TrickSegment::MoveTowardsRandomPos(Ref<Transform> element, float) {
     float elapsed = 0.0f;
     while (elapsed < _timeTillButtonChanges) {
         if (!element) co_return;
-        const vec2 at = math::Mix(start, end, math::Clamp01(elapsed / _timeTillButtonChanges));
-        element->SetPosition(vec3(at, 0.0f));
+        const float f = math::Clamp01(elapsed / _timeTillButtonChanges);
+        const vec3 at(math::Mix(start, end, f), 0.0f);
+        element->SetPosition(at);
+        OnMoveStep(at, f);
         co_await Wait::NextFrame();
         elapsed += Time::deltaTime;
     }
@@ -178,6 +180,8 @@ Routine TrickSegment::MoveTowardsRandomPos(Ref<Transform> element, float) {
 }
 
 void TrickSegment::ReachedNewPosition() { GenerateNewButtonPos(); }
+
+void TrickSegment::OnMoveStep(vec3, float) {}
 
 void TrickSegment::ShowFinishButton() {
     if (_finishButton) _finishButton->gameObject()->SetActive(true);

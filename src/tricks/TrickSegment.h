@@ -63,6 +63,9 @@ public:
     virtual void ShrinkButtons();
     virtual engine::Routine MoveTowardsRandomPos(engine::Ref<engine::Transform> element, float multiplier);
     virtual void ReachedNewPosition();
+    // One step of MoveTowardsRandomPos: the element has just been placed at `at`, fraction f of the
+    // way. Segments whose moving button carries more with it (a border, a colour) add it here.
+    virtual void OnMoveStep(engine::vec3 at, float f);
 
     void OnFinishButtonClick();
     void HideTrickButtons();
