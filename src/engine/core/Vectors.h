@@ -1,8 +1,8 @@
 #pragma once
-// The engine's small float vectors: vec2, vec3, vec4. Plain values (no heap, no virtuals), laid out
-// as their components in order, so the renderer and physics hand them to their libraries as they are.
-// Every operation is the component-wise one in the order a shader would do it, so a result does not
-// depend on which side of the engine computed it. A default-made vector is zero.
+// The engine's small float vectors: vec2, vec3, vec4. Plain values, laid out as their components in
+// order, so the renderer and physics hand them to their libraries as they are. Every operation is
+// component by component and rounds as GLM's does (the engine's sources still use GLM for long
+// computations), so a result does not depend on which side computed it. A default-made vector is zero.
 #include <type_traits>
 
 namespace engine {
