@@ -158,13 +158,13 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Remap(T&, const RemapTable&) {}
 };
 
-template <glm::length_t N>
-struct Codec<glm::vec<N, float, glm::defaultp>> {
-    using V = glm::vec<N, float, glm::defaultp>;
+template <typename V>
+struct Codec<V, std::enable_if_t<std::is_same_v<V, vec2> || std::is_same_v<V, vec3> || std::is_same_v<V, vec4>>> {
+    static constexpr int N = V::kSize;
     static void Read(JsonView j, V& v, LoadContext& ctx) {
         static const char* what[] = {"", "", "an array of 2 numbers", "an array of 3 numbers", "an array of 4 numbers"};
         if (!j.IsArray() || j.Size() != static_cast<std::size_t>(N)) codec::Expected(ctx, what[N], j);
-        for (glm::length_t i = 0; i < N; ++i) {
+        for (int i = 0; i < N; ++i) {
             const JsonView e = j[static_cast<std::size_t>(i)];
             if (!e.IsNumber()) codec::Expected(ctx, what[N], j);
             v[i] = e.Number<float>();

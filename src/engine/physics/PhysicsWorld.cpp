@@ -185,18 +185,18 @@ void Physics::SyncTransforms() { PhysicsWorld::Get().impl().Sync(true); }
 // ---------------------------------------------------------------- ColliderBounds
 
 bool ColliderBounds::Contains(vec3 p) const {
-    const vec3 d = glm::abs(p - center);
+    const vec3 d = math::Abs(p - center);
     return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
 bool ColliderBounds::Intersects(const ColliderBounds& o) const {
-    const vec3 d = glm::abs(o.center - center);
+    const vec3 d = math::Abs(o.center - center);
     const vec3 e = extents + o.extents;
     return d.x <= e.x && d.y <= e.y && d.z <= e.z;
 }
 
 void ColliderBounds::Encapsulate(vec3 p) {
-    const vec3 lo = glm::min(min(), p), hi = glm::max(max(), p);
+    const vec3 lo = math::Min(min(), p), hi = math::Max(max(), p);
     center = (lo + hi) * 0.5f;
     extents = (hi - lo) * 0.5f;
 }

@@ -62,8 +62,8 @@ inline std::shared_ptr<AnimatorController> Controller(const json& doc, const std
 
 // Angle in degrees between two rotations.
 inline float AngleBetween(quat a, quat b) {
-    const float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
-    return glm::degrees(2.0f * std::acos(d));
+    const float d = std::min(1.0f, std::fabs(math::Dot(math::Normalize(a), math::Normalize(b))));
+    return math::Degrees(2.0f * std::acos(d));
 }
 
 }  // namespace animtest

@@ -44,13 +44,13 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
         for (const auto& v : m->vertices) centre += v.position / float(m->vertices.size());
         for (std::size_t t = 0; t < m->triangleCount(); ++t) {
             const vec3 n = FaceNormal(*m, t);
-            ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+            ASSERT_NEAR(math::Length(n), 1.0f, 1e-3f);
             // The stored normal agrees with the winding the GPU culls by.
-            const vec3 wound = glm::cross(m->vertices[t * 3 + 1].position - m->vertices[t * 3].position,
+            const vec3 wound = math::Cross(m->vertices[t * 3 + 1].position - m->vertices[t * 3].position,
                                           m->vertices[t * 3 + 2].position - m->vertices[t * 3].position);
-            ASSERT_GT(glm::dot(wound, n), 0.0f);
+            ASSERT_GT(math::Dot(wound, n), 0.0f);
             if (c.closedConvex) {
-                ASSERT_GT(glm::dot(n, FaceCentre(*m, t) - centre), 0.0f) << "face " << t;
+                ASSERT_GT(math::Dot(n, FaceCentre(*m, t) - centre), 0.0f) << "face " << t;
             } else {
                 ASSERT_GT(n.y, 0.99f);
             }
@@ -97,8 +97,8 @@ TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
             sawRed = true;
             EXPECT_EQ(v.color, vec4(1, 0, 0, 1));
         } else {
-            EXPECT_LT(glm::dot(v.normal, FaceCentre(*m, t)), 0.0f);  // dome faces inwards
-            EXPECT_NEAR(v.color.r, (v.position.y + 2.0f) / 4.0f, 0.02f);  // bottom black to top white
+            EXPECT_LT(math::Dot(v.normal, FaceCentre(*m, t)), 0.0f);  // dome faces inwards
+            EXPECT_NEAR(v.color.x, (v.position.y + 2.0f) / 4.0f, 0.02f);  // bottom black to top white
         }
     }
     EXPECT_TRUE(sawRed);

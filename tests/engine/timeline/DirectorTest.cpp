@@ -109,7 +109,7 @@ TEST_F(DirectorTest, OutputsNameTheTracksAndTheNamedTrackBindsTheAnimator) {
 
     d->Play();
     RunTo(d, 0.5);  // the animator shows what the director laid over it in the same frame
-    EXPECT_NEAR(glm::degrees(glm::angle(arm->localRotation())), 45.0f, 0.01f);
+    EXPECT_NEAR(math::Degrees(math::Angle(arm->localRotation())), 45.0f, 0.01f);
     RunTo(d, 1.5);
     EXPECT_EQ(animator->currentStateName(), "Idle");
     // The unbound activation track only warns, once.
