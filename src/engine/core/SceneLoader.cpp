@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Reflection.h"
@@ -54,7 +55,50 @@ int CountTree(const Transform* t) {
 
 }  // namespace
 
-SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std::move(document)), _scene(scene) {
+struct SceneBuild::Impl {
+    Impl(JsonValue document, std::string file, Scene* scene);
+    ~Impl();
+    bool Step(int maxObjects);
+    float progress() const;
+    // One entry without its children: the objects it made (a template instance's whole tree).
+    int BuildEntry(const json& entry, GameObject* parent, bool prototype, GameObject*& made);
+    void PushChildren(const json& entry, GameObject* go);
+    // One piece of making the named templates' prototypes; false when none is left. Problems are
+    // left for the build itself to report, where the error names the object and field.
+    bool WarmNextTemplate(int& objects);
+    void QueueTemplatesOf(const json& doc);
+    void ApplyPlacementAndFlags(const json& entry, GameObject* go);
+    void ReadComponents(const json& list, GameObject* go);
+    void ApplyOverrides(const json& overrides, GameObject* root);
+
+    // Entries whose children are still to be built, innermost last.
+    struct Pending {
+        const json* children;
+        std::size_t next;
+        GameObject* parent;
+        std::string name;
+    };
+    struct Warming {
+        std::string path;  // as the file names it ("templates/Rider")
+        bool read = false;
+    };
+
+    JsonValue _kept;
+    const json& _doc;
+    LoadContext _ctx;
+    Scene* _scene;
+    const json* _entries = nullptr;
+    std::size_t _next = 0;
+    std::vector<Pending> _pending;
+    std::size_t _total = 0, _built = 0;
+    std::vector<Warming> _warming;  // the innermost last
+    std::vector<std::string> _warmingSkipped;
+    bool _wired = false;
+    GameObject* _prototypeRoot = nullptr;
+};
+
+SceneBuild::Impl::Impl(JsonValue document, std::string file, Scene* scene)
+    : _kept(std::move(document)), _doc(Unwrap(_kept.view())), _scene(scene) {
     _ctx.file = std::move(file);
     if (_scene) {
         if (!_doc.is_object() || !_doc.contains("objects") || !_doc["objects"].is_array())
@@ -67,18 +111,18 @@ SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std
     }
 }
 
-SceneBuild::~SceneBuild() {
+SceneBuild::Impl::~Impl() {
     // A load given up (replaced, failed) leaves nothing read ahead for a later content folder.
     for (const Warming& w : _warming)
         if (w.read) ReadAhead().erase(TemplateFile(w.path));
 }
 
-float SceneBuild::progress() const {
+float SceneBuild::Impl::progress() const {
     if (!_scene) return _wired ? 1.0f : 0.0f;
     return _total == 0 ? 1.0f : static_cast<float>(_built) / static_cast<float>(_total);
 }
 
-bool SceneBuild::Step(int maxObjects) {
+bool SceneBuild::Impl::Step(int maxObjects) {
     if (_wired) return true;
     try {
         GameObject* made = nullptr;
@@ -124,7 +168,7 @@ bool SceneBuild::Step(int maxObjects) {
     return true;
 }
 
-void SceneBuild::QueueTemplatesOf(const json& doc) {
+void SceneBuild::Impl::QueueTemplatesOf(const json& doc) {
     std::vector<std::string> names;
     TemplateNames(doc, names);
     // Reversed, so the first named is made first.
@@ -135,7 +179,7 @@ void SceneBuild::QueueTemplatesOf(const json& doc) {
     }
 }
 
-bool SceneBuild::WarmNextTemplate(int& objects) {
+bool SceneBuild::Impl::WarmNextTemplate(int& objects) {
     while (!_warming.empty()) {
         Warming& w = _warming.back();
         const std::string path = w.path;
@@ -147,7 +191,7 @@ bool SceneBuild::WarmNextTemplate(int& objects) {
         if (!w.read) {
             w.read = true;
             try {
-                json doc = Assets::ReadJson(file);
+                json doc = ReadContentJson(file);
                 objects += static_cast<int>(CountEntries(doc));
                 QueueTemplatesOf(doc);  // what it contains is made before it
                 ReadAhead()[file] = std::move(doc);
@@ -169,7 +213,7 @@ bool SceneBuild::WarmNextTemplate(int& objects) {
     return false;
 }
 
-void SceneBuild::PushChildren(const json& entry, GameObject* go) {
+void SceneBuild::Impl::PushChildren(const json& entry, GameObject* go) {
     const json& children = JsonMember(entry, "children");
     if (children.is_null()) return;
     if (!children.is_array()) {
@@ -179,7 +223,7 @@ void SceneBuild::PushChildren(const json& entry, GameObject* go) {
     if (!children.empty()) _pending.push_back({&children, 0, go, go->name});
 }
 
-int SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool prototype, GameObject*& made) {
+int SceneBuild::Impl::BuildEntry(const json& entry, GameObject* parent, bool prototype, GameObject*& made) {
     ++_built;
     _ctx.component.clear();
     _ctx.fieldPath.clear();
@@ -233,7 +277,7 @@ int SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool prototype
     return templ.is_null() ? 1 : CountTree(go->transform());
 }
 
-void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
+void SceneBuild::Impl::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     Transform* t = go->transform();
     if (const json& tr = JsonMember(entry, "transform"); !tr.is_null()) {
         _ctx.fieldPath.clear();
@@ -281,7 +325,7 @@ void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     }
 }
 
-void SceneBuild::ReadComponents(const json& list, GameObject* go) {
+void SceneBuild::Impl::ReadComponents(const json& list, GameObject* go) {
     _ctx.fieldPath = {"components"};
     if (!list.is_array()) _ctx.Fail("a list of components", list);
     _ctx.fieldPath.clear();
@@ -312,7 +356,7 @@ void SceneBuild::ReadComponents(const json& list, GameObject* go) {
     }
 }
 
-void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
+void SceneBuild::Impl::ApplyOverrides(const json& overrides, GameObject* root) {
     // Keys: "Type" for a component of the instance root, "Child/Path:Type" for one further down.
     _ctx.fieldPath = {"overrides"};
     if (!overrides.is_object()) _ctx.Fail("an object of component overrides", overrides);
@@ -336,15 +380,24 @@ void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
     _ctx.component.clear();
 }
 
+SceneBuild::SceneBuild(JsonValue document, std::string file, Scene* scene)
+    : _impl(std::make_unique<Impl>(std::move(document), std::move(file), scene)) {}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(int maxObjects) { return _impl->Step(maxObjects); }
+float SceneBuild::progress() const { return _impl->progress(); }
+GameObject* SceneBuild::prototypeRoot() const { return _impl->_prototypeRoot; }
+
 GameObject* SceneBuild::BuildTemplate(const std::string& path) {
     json doc;
     if (auto ahead = ReadAhead().find(path); ahead != ReadAhead().end()) {
         doc = std::move(ahead->second);
         ReadAhead().erase(ahead);
     } else {
-        doc = Assets::ReadJson(path);
+        doc = ReadContentJson(path);
     }
-    SceneBuild build(std::move(doc), path, nullptr);
+    SceneBuild build(JsonValue(std::move(doc)), path, nullptr);
     build.Step(1);
     return build.prototypeRoot();
 }

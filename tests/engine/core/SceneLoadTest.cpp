@@ -96,7 +96,7 @@ std::string DeepScene(const std::string& badChild = "") {
         } else level.push_back(Named("C" + n));
     }
     std::string chain = Named("Deepest");
-    for (int d = 29; d >= 0; --d) chain = Named("D" + std::to_string(d), Children({chain}));
+    for (int d = 29; d >= 0; --d) chain = Named(std::string("D").append(std::to_string(d)), Children({chain}));
     return "{\"objects\": [" + Named("Sun") + ", " + Named("Level", Children(level)) + ", " + chain + "]}";
 }
 

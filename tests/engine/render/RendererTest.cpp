@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/core/ContentJson.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TrailRenderer.h"
