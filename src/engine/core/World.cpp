@@ -97,6 +97,7 @@ void World::FlipActiveFlags(GameObject* go, bool active, std::vector<GameObject*
         if (o->_activeInHierarchy != active && ShouldBeActive(o) == active) {
             o->_activeInHierarchy = active;
             changed.push_back(o);
+            ++_activationVersion;
         }
     }
 }
@@ -270,6 +271,7 @@ void World::DestroyObjectTree(GameObject* go) {
     for (GameObject* o : subtree) {
         if (!o->_activeInHierarchy) continue;
         o->_activeInHierarchy = false;
+        ++_activationVersion;
         for (auto& c : o->_components)
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_onEnableDone) DisableBehaviour(b);
     }

@@ -66,6 +66,9 @@ public:
     void Stop(RoutineEntry& entry);
 
     long frame() const { return _frame; }
+    // Changes whenever some object's active-in-hierarchy flag does (activation, deactivation,
+    // destruction): a system that keeps lists of active things rebuilds them only then.
+    std::uint64_t activationVersion() const { return _activationVersion; }
     enum class Phase { Idle, Start, Fixed, Update, Routines, Invokes, LateUpdate, Render, EndOfFrame, Destroy };
     Phase phase() const { return _phase; }
     long fixedStepCount() const { return _fixedSteps; }
@@ -145,6 +148,7 @@ private:
     double _fixedAccumulator = 0.0;
     double _frameScaledDelta = 0.0;
     long _frame = 0;
+    std::uint64_t _activationVersion = 0;
     bool _behavioursDirty = false;
     LentLists<GameObject*> _objectLists;
     LentLists<Behaviour*> _behaviourLists;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
@@ -46,9 +47,8 @@ void RenderSystem::UpdateVisibility() {
     _changed.clear();
     _visibleCount = 0;
     const bool collect = _backend != nullptr;
-    const auto& all = Renderer::all();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        Renderer* r = all[i];
+    RefreshCandidates();
+    for (Renderer* r : _candidates) {
         bool seen = false;
         if (r->isDrawn()) {
             const Bounds& b = r->bounds();
@@ -68,6 +68,19 @@ void RenderSystem::UpdateVisibility() {
     }
     // Listeners may switch objects on and off or make new ones; the pass above is already done.
     for (std::size_t i = 0; i < _changed.size(); ++i) Notify(_changed[i], _changed[i]->_visible);
+}
+
+void RenderSystem::RefreshCandidates() {
+    const std::uint64_t activation = World::Get().activationVersion(), registry = Renderer::registryVersion();
+    if (_candidatesValid && activation == _candidatesActivation && registry == _candidatesRegistry) return;
+    _candidatesValid = true;
+    _candidatesActivation = activation;
+    _candidatesRegistry = registry;
+    // In the registry's order, as a pass over every renderer would meet them. A renderer still seen
+    // stays for one more pass, which tells it it is no longer.
+    _candidates.clear();
+    for (Renderer* r : Renderer::all())
+        if (r->_visible || r->onDrawnObject()) _candidates.push_back(r);
 }
 
 void RenderSystem::Notify(Renderer* r, bool visible) {

@@ -8,6 +8,7 @@
 //   3. each enabled camera in depth order: draw (when a GPU backend is attached), then
 //      Camera::endCameraRendering and the camera's OnPostRender;
 //   4. the screen-space overlay over everything; the overlay list is then cleared for the next frame.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,11 +42,18 @@ public:
 
 private:
     void Notify(Renderer* r, bool visible);
+    // The renderers a visibility pass looks at: those on active objects and those still seen. Most
+    // of a level's renderers sit in pools, inactive; the list is rebuilt only when some object's
+    // activation or the set of renderers changed.
+    void RefreshCandidates();
     std::unique_ptr<RenderBackend> _backend;
     std::vector<Camera*> _cameras;
     std::vector<Frustum> _frusta;
     std::vector<std::vector<Renderer*>> _seenBy;
     std::vector<Renderer*> _changed;
+    std::vector<Renderer*> _candidates;
+    std::uint64_t _candidatesActivation = 0, _candidatesRegistry = 0;
+    bool _candidatesValid = false;
     std::vector<Behaviour*> _listeners;
     RenderQueue _queue;
     std::size_t _visibleCount = 0;

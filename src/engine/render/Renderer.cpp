@@ -18,15 +18,18 @@ std::unordered_set<const Renderer*>& Live() {
     static auto* live = new std::unordered_set<const Renderer*>();
     return *live;
 }
+std::uint64_t gRegistryVersion = 0;
 }  // namespace
 
 Renderer::Renderer() {
+    ++gRegistryVersion;
     _registryIndex = Registry().size();
     Registry().push_back(this);
     Live().insert(this);
 }
 
 Renderer::~Renderer() {
+    ++gRegistryVersion;
     auto& r = Registry();
     Renderer* last = r.back();
     r[_registryIndex] = last;
@@ -44,10 +47,14 @@ void Renderer::Describe(Schema<Renderer>& s) {
     s.Field("materials", &Renderer::materials);
 }
 
-bool Renderer::isDrawn() const {
+std::uint64_t Renderer::registryVersion() { return gRegistryVersion; }
+
+bool Renderer::onDrawnObject() const {
     const GameObject* go = gameObject();
-    return enabled && go && go->activeInHierarchy() && !go->isPrototype();
+    return go && go->activeInHierarchy() && !go->isPrototype();
 }
+
+bool Renderer::isDrawn() const { return enabled && onDrawnObject(); }
 
 Material* Renderer::material() {
     if (materials.empty() || !materials.front()) return nullptr;

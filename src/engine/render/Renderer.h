@@ -57,6 +57,10 @@ public:
     static const std::vector<Renderer*>& all();
     // Whether `r` still names a live renderer (it may point at one destroyed since).
     static bool IsLive(const Renderer* r);
+    // Changes whenever a renderer is made or destroyed (so whenever all() changes).
+    static std::uint64_t registryVersion();
+    // On an object that is active and no template: drawn unless switched off (`enabled`).
+    bool onDrawnObject() const;
 
 private:
     friend class RenderSystem;
