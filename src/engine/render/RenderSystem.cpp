@@ -66,6 +66,7 @@ void RenderSystem::UpdateVisibility() {
             _changed.push_back(r);
         }
     }
+    Renderer::SetSeen(_candidates);
     // Listeners may switch objects on and off or make new ones; the pass above is already done.
     for (std::size_t i = 0; i < _changed.size(); ++i) Notify(_changed[i], _changed[i]->_visible);
 }

@@ -18,6 +18,10 @@ std::unordered_set<const Renderer*>& Live() {
     static auto* live = new std::unordered_set<const Renderer*>();
     return *live;
 }
+std::vector<Renderer*>& Seen() {
+    static auto* seen = new std::vector<Renderer*>();
+    return *seen;
+}
 std::uint64_t gRegistryVersion = 0;
 }  // namespace
 
@@ -30,6 +34,10 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     ++gRegistryVersion;
+    if (_visible) {
+        auto& seen = Seen();
+        seen.erase(std::remove(seen.begin(), seen.end(), this), seen.end());
+    }
     auto& r = Registry();
     Renderer* last = r.back();
     r[_registryIndex] = last;
@@ -45,6 +53,15 @@ bool Renderer::IsLive(const Renderer* r) { return Live().count(r) != 0; }
 void Renderer::Describe(Schema<Renderer>& s) {
     s.Field("enabled", &Renderer::enabled);
     s.Field("materials", &Renderer::materials);
+}
+
+const std::vector<Renderer*>& Renderer::seen() { return Seen(); }
+
+void Renderer::SetSeen(const std::vector<Renderer*>& candidates) {
+    auto& seen = Seen();
+    seen.clear();
+    for (Renderer* r : candidates)
+        if (r->_visible) seen.push_back(r);
 }
 
 std::uint64_t Renderer::registryVersion() { return gRegistryVersion; }
