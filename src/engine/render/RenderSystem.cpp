@@ -98,23 +98,57 @@ void RenderSystem::Notify(Renderer* r, bool visible) {
 }
 
 
+bool RenderSystem::ClearsColour(const Camera& c) {
+    return c.clearFlags == CameraClearFlags::SolidColor || c.clearFlags == CameraClearFlags::Skybox;
+}
+
 void RenderSystem::Render() {
     Simulate(Time::deltaTime);
     UpdateVisibility();
     const int w = Screen::width(), h = Screen::height();
     if (_backend) _backend->BeginFrame(w, h);
     const FrameLighting lighting = FrameLighting::FromScene();
+    // Every camera covers the whole screen, so one that clears the colour hides all drawn before
+    // it: those are not drawn at all (their notifications still run). On a software rasteriser a
+    // sky drawn twice is a whole screen shaded for nothing.
+    std::size_t firstShown = 0;
+    for (std::size_t c = 0; c < _cameras.size(); ++c)
+        if (ClearsColour(*_cameras[c])) firstShown = c;
+    // A colour-clearing camera followed by one that clears only the depth is held back and drawn
+    // with it (DrawCameraOver), so the backend can shade the covered part of its picture not at all.
+    bool holding = false;
+    CameraView heldView;
+    auto drawHeld = [&] {
+        if (holding) _backend->DrawCamera(heldView, _heldQueue, lighting);
+        holding = false;
+    };
     for (std::size_t c = 0; c < _cameras.size(); ++c) {
         Camera* cam = _cameras[c];
         if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's listeners
-        if (_backend) {
+        if (_backend && c >= firstShown) {
             const CameraView view = CameraView::Of(*cam, w, h);
-            _queue.Build(view, _seenBy[c], &lighting);
-            _backend->DrawCamera(view, _queue, lighting);
+            if (holding && cam->clearFlags == CameraClearFlags::Depth) {
+                _queue.Build(view, _seenBy[c], &lighting);
+                _backend->DrawCameraOver(heldView, _heldQueue, view, _queue, lighting);
+                holding = false;
+            } else {
+                drawHeld();
+                const bool nextOnlyDepth = c + 1 < _cameras.size() && _cameras[c + 1]->isActiveAndEnabled() &&
+                                           _cameras[c + 1]->clearFlags == CameraClearFlags::Depth;
+                if (ClearsColour(*cam) && nextOnlyDepth) {
+                    _heldQueue.Build(view, _seenBy[c], &lighting);
+                    heldView = view;
+                    holding = true;
+                } else {
+                    _queue.Build(view, _seenBy[c], &lighting);
+                    _backend->DrawCamera(view, _queue, lighting);
+                }
+            }
         }
         Camera::endCameraRendering.Invoke(cam);
         cam->OnPostRender();
     }
+    if (_backend) drawHeld();  // the camera after it was switched off meanwhile
     DrawList2D& overlay = DrawList2D::Overlay();
     if (_backend) {
         _backend->DrawOverlay(overlay, w, h);

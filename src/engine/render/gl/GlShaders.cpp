@@ -21,6 +21,8 @@ uniform vec3 u_ambientGround;
 uniform float u_lit;
 uniform float u_emission;
 uniform float u_grain;
+// Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
+uniform vec2 u_depthRange;
 out vec4 v_color;
 out vec3 v_world;
 out float v_grain;
@@ -44,6 +46,7 @@ void main() {
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
     v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
     gl_Position = u_viewProj * world;
+    gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
 )";
 
@@ -87,6 +90,7 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProj;
+uniform vec2 u_depthRange;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_world;
@@ -95,6 +99,7 @@ void main() {
     v_color = a_color;
     v_world = a_position;
     gl_Position = u_viewProj * vec4(a_position, 1.0);
+    gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
 )";
 
