@@ -56,8 +56,10 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
 uniform float u_fog;
 uniform float u_additive;
-vec3 applyFog(vec3 color, vec3 world) {
-    float d = distance(world, u_cameraPos);
+// d: the fragment's distance from the camera. Skipped where it changes nothing (no fog: a sky), as
+// a software rasteriser pays for every instruction of every pixel.
+vec3 applyFog(vec3 color, float d) {
+    if (u_fog <= 0.0) return color;
     float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
     // Additive light fades out instead of turning into fog-coloured haze.
     return mix(color, mix(u_fogColor, vec3(0.0), u_additive), f);
@@ -74,14 +76,16 @@ out vec4 fragColor;
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
 // a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
 // ridges fade out with distance before they are finer than a pixel and shimmer.
-vec3 applyGrain(vec3 color, vec3 world) {
-    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, distance(world, u_cameraPos)));
+vec3 applyGrain(vec3 color, vec3 world, float d) {
+    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
+    if (fade <= 0.0) return color;  // past the fade, or not a groomed face
     float ridge = abs(fract(world.x * 2.2) - 0.5) * 2.0;
     float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
     return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
 }
 void main() {
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world), v_world), v_color.a);
+    float d = distance(v_world, u_cameraPos);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world, d), d), v_color.a);
 }
 )";
 
@@ -114,7 +118,7 @@ void main() {
     // A soft disc for particles; uv (0, 0) everywhere (trails) stays solid.
     float alpha = v_color.a * (1.0 - smoothstep(0.55, 1.0, length(v_uv)));
     if (alpha < 0.004) discard;
-    fragColor = vec4(applyFog(v_color.rgb, v_world), alpha);
+    fragColor = vec4(applyFog(v_color.rgb, distance(v_world, u_cameraPos)), alpha);
 }
 )";
 
