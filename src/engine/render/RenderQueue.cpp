@@ -107,7 +107,6 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     // shading it (the slope behind the rider, trees and rocks); runs of one mesh and state still go
     // as one instanced draw. Whole bands of kOpaqueBand units share a place, and inside a band the
     // mesh and state decide, so that instancing is not lost to small differences in depth.
-    constexpr float kOpaqueBand = 6.0f;
     std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) {
         const float ba = std::floor(a.depth / kOpaqueBand), bb = std::floor(b.depth / kOpaqueBand);
         if (ba != bb) return ba < bb;
