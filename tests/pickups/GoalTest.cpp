@@ -32,10 +32,7 @@ class GoalScenario : public pickuptest::PickupScenario {
 protected:
     void SetUp() override {
         PickupScenario::SetUp();
-        StartLevel("Pickups");
-        Frames(2);
-        player = Game::instance->_player.Get();
-        ASSERT_NE(player, nullptr);
+        StartPickups(2);
     }
 
     // The shipped goal, carried by the moving level, `ahead` units in front of the rider.
@@ -92,9 +89,7 @@ TEST_F(GoalScenario, WinningCountsTheLevelOnlyWhenTheKeyExistsAndTheWinPanelName
         SCOPED_TRACE(c.stored ? "key stored" : "key missing");
         if (c.stored) SettingsStore::SetInt("LevelsCompleted", c.before);
         else SettingsStore::DeleteKey("LevelsCompleted");
-        StartLevel("Pickups");
-        Frames(2);
-        player = Game::instance->_player.Get();
+        ASSERT_NO_FATAL_FAILURE(StartPickups(2));
         const int reportsBefore = FinishedReports();
         Game::CoinsCollected += 3;  // coins gained in this level
         Goal* goal = PlaceGoal(30.0f);
@@ -145,9 +140,7 @@ TEST_F(GoalScenario, TheGoalBarStaysAtZeroForThreeSecondsThenFillsTowardsTheGoal
 TEST_F(GoalScenario, TheGoalWinsWhileInvincibleOrTricking) {
     for (int trick = 0; trick < 2; ++trick) {
         SCOPED_TRACE(trick ? "tricking" : "invincible");
-        StartLevel("Pickups");
-        Frames(2);
-        player = Game::instance->_player.Get();
+        ASSERT_NO_FATAL_FAILURE(StartPickups(2));
         if (trick) player->UpdateState(game::CharacterState::Trick);
         else player->Health()->SetInvincible(10.0f);
         Goal* goal = PlaceGoal(30.0f);

@@ -19,10 +19,7 @@ class HazardScenario : public pickuptest::PickupScenario {
 protected:
     void SetUp() override {
         PickupScenario::SetUp();
-        StartLevel("Pickups");
-        Frames(5);
-        player = Game::instance->_player.Get();
-        ASSERT_NE(player, nullptr);
+        StartPickups(5);
         ASSERT_NE(AudioManager::instance.Get(), nullptr);
         // A sound played is a clip set on the source.
         audio()->_rockSource->clip.reset();

@@ -29,6 +29,15 @@ protected:
         ASSERT_NE(player, nullptr);
     }
 
+    // Starts the level "Pickups" afresh (the countdown skipped), lets it run `settle` frames and
+    // finds its new rider.
+    void StartPickups(int settle) {
+        StartLevel("Pickups");
+        Frames(settle);
+        player = game::Game::instance ? game::Game::instance->_player.Get() : nullptr;
+        ASSERT_NE(player, nullptr);
+    }
+
     // A copy of a shipped pickup template, placed relative to the rider (at the scene root, so a
     // moving level does not carry it).
     static engine::GameObject* Spawn(const std::string& name, engine::vec3 at) {

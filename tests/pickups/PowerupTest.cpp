@@ -26,10 +26,7 @@ class PowerupScenario : public pickuptest::PickupScenario {
 protected:
     void SetUp() override {
         PickupScenario::SetUp();
-        StartLevel("Pickups");
-        Frames(5);
-        player = Game::instance->_player.Get();
-        ASSERT_NE(player, nullptr);
+        StartPickups(5);
         ASSERT_NE(SpeedLines(), nullptr) << "the fixture's HUD has speed lines";
     }
     // A power-up picked up now: placed against the rider, with its duration and strength set

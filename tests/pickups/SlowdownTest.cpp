@@ -33,9 +33,7 @@ class SlowdownScenario : public pickuptest::PickupScenario {
 protected:
     void SetUp() override {
         PickupScenario::SetUp();
-        StartLevel("Pickups");
-        Frames(2);
-        player = Game::instance->_player.Get();
+        StartPickups(2);
         ASSERT_EQ(Game::instance->OriginalSpeed, 10.0f);
     }
     static float Speed() { return Game::instance->levelMover->baseLevelMoveStep; }

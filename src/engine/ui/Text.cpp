@@ -36,18 +36,20 @@ Font* Text::ResolvedFont() const {
     return fallback.get();
 }
 
+void Text::ParseIfStale() const {
+    if (_parsedValid && _cachedText == text && _cachedSize == fontSize && _cachedRich == richText && _cachedColor == color)
+        return;
+    _parsed = ParseRichText(text, fontSize, color, richText);
+    _cachedText = text;
+    _cachedSize = fontSize;
+    _cachedRich = richText;
+    _cachedColor = color;
+    _parsedValid = true;
+    _layoutValid = false;
+}
+
 void Text::Refresh() const {
-    const bool parseStale = !_parsedValid || _cachedText != text || _cachedSize != fontSize || _cachedRich != richText ||
-                            !(_cachedColor == color);
-    if (parseStale) {
-        _parsed = ParseRichText(text, fontSize, color, richText);
-        _cachedText = text;
-        _cachedSize = fontSize;
-        _cachedRich = richText;
-        _cachedColor = color;
-        _parsedValid = true;
-        _layoutValid = false;
-    }
+    ParseIfStale();
     const RectTransform* rt = rectTransform();
     const vec2 box = rt ? rt->size() : vec2(0.0f);
     const Font* f = ResolvedFont();
@@ -65,15 +67,7 @@ void Text::Refresh() const {
 }
 
 int Text::characterCount() const {
-    if (!_parsedValid || _cachedText != text || _cachedRich != richText) {
-        _parsed = ParseRichText(text, fontSize, color, richText);
-        _cachedText = text;
-        _cachedSize = fontSize;
-        _cachedRich = richText;
-        _cachedColor = color;
-        _parsedValid = true;
-        _layoutValid = false;
-    }
+    ParseIfStale();
     return _parsed.characterCount();
 }
 

@@ -66,6 +66,7 @@ private:
     mutable TextAlignment _cachedAlignment = TextAlignment::TopLeft;
     mutable bool _cachedWrap = true, _cachedRich = true, _parsedValid = false, _layoutValid = false;
     mutable const Font* _cachedFont = nullptr;
+    void ParseIfStale() const;
     void Refresh() const;
 };
 
