@@ -94,8 +94,9 @@ for size in ("540x960", "1080x1920"):
     w, h = size.split("x")
     game = [ours, "--scene", "Endless", "--autopilot", "--frames", "100000", "--size", size]
     cases += [
-        (size, "ours cap 60", game + ["--data-dir", f"{work}/data-ours"], 3.0, ()),
-        (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], 3.0, ()),
+        # Past the countdown, and past the music being rendered beside the start on a worker.
+        (size, "ours cap 60", game + ["--data-dir", f"{work}/data-ours"], 8.0, ()),
+        (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], 8.0, ()),
         (size, "peer cap 60", [peer], 10.0, peer_keys),
         (size, "gears", [gears, "-geometry", f"{w}x{h}"], 2.0, ()),
     ]
