@@ -11,6 +11,7 @@
 #include "engine/camrig/ImpulseSource.h"
 #include "engine/camrig/OrbitalCamera.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -115,8 +116,7 @@ void BM_DirectorFrame(benchmark::State& state) {
     Fresh();
     Animator* a = Rider()->AddComponent<Animator>();
     a->controller = Assets::Load<AnimatorController>("assets/anim/Rider.json");
-    auto timeline = TimelineAsset::FromJson(
-        {{"wrapMode", "Loop"},
+    auto timeline = TimelineAsset::FromJson(json{{"wrapMode", "Loop"},
          {"tracks", json::array({{{"name", "Player"}, {"type", "animation"},
                                   {"clips", json::array({{{"start", 0}, {"duration", 2}, {"clip", "assets/anim/rider/Win.json"}, {"loop", true}},
                                                          {{"start", 2}, {"duration", 1}, {"state", "Ride"}}})}},

@@ -25,6 +25,7 @@
 #include "autopilot/Autopilot.h"
 #include "character/SwipeControls.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/platform/FileSystem.h"
 
 namespace {

@@ -5,19 +5,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
+#include "engine/core/TraceFile.h"
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/FileSystem.h"
@@ -98,7 +99,7 @@ struct AppRun {
 
     void Fail(const std::string& message) {
         std::fprintf(stderr, "powderdash: %s\n", message.c_str());
-        engine::Trace::Close();
+        engine::TraceFile::Close();
         StopEngine();
         status = 1;
         ended = true;
@@ -111,7 +112,8 @@ struct AppRun {
         } catch (const engine::ContentError& e) {
             Fail(e.what());
             return false;
-        } catch (const nlohmann::json::exception& e) {
+        } catch (const std::exception& e) {
+            if (!engine::IsUnreadableContent(e)) throw;
             Fail(std::string("unreadable content: ") + e.what());
             return false;
         }
@@ -124,7 +126,7 @@ struct AppRun {
             std::fprintf(stderr, "powderdash: cannot write the recording file %s\n", recordPath.c_str());
             status = 1;
         }
-        engine::Trace::Close();
+        engine::TraceFile::Close();
         StopEngine();
         backend->Shutdown();
         engine::Log::CloseFile();
@@ -185,7 +187,7 @@ int RunApp(const Options& o) {
             run->recordPath = o.record;
             loop.recorder = &run->recorder;
         }
-        if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        if (!o.trace.empty() && !TraceFile::Open(o.trace)) {
             std::fprintf(stderr, "powderdash: cannot write the trace file %s\n", o.trace.c_str());
             return 1;
         }
@@ -216,8 +218,9 @@ int RunApp(const Options& o) {
     } catch (const ContentError& e) {
         run->Fail(e.what());
         return run->status;
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
         // A reader let a value of an unexpected kind through its checks: still one message, no abort.
+        if (!IsUnreadableContent(e)) throw;
         run->Fail(std::string("unreadable content: ") + e.what());
         return run->status;
     }

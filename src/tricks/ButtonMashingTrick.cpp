@@ -49,7 +49,7 @@ void ButtonMashingTrick::OnMoveStep(vec3 at, float f) {
     if (_ButtonMashBorder) _ButtonMashBorder->transform()->SetPosition(at);
     if (_currentTrickImage) {
         const vec4 c = math::Mix(ShrinkColour(0).ToVec4(), ShrinkColour(1).ToVec4(), f);
-        _currentTrickImage->color = Color(c.r, c.g, c.b, c.a);
+        _currentTrickImage->color = Color(c);
     }
 }
 

@@ -39,7 +39,7 @@ Routine TrickBackground::CoFadeIn(Color desiredColour, float timeTillFade) {
     float elapsed = 0.0f;
     while (elapsed < timeTillFade) {
         const vec4 c = math::Mix(from, to, math::Clamp01(elapsed / timeTillFade));
-        SetColour(Color(c.r, c.g, c.b, c.a));
+        SetColour(Color(c));
         co_await Wait::NextFrame();
         elapsed += Time::deltaTime;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"

@@ -17,6 +17,7 @@
 #include "engine/anim/PoseClip.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Template.h"
@@ -122,7 +123,7 @@ protected:
                 Localization::Get().Initialize();
                 Localization::Get().CompleteInitialization();
             }
-            else Assets::ReadJson(rel);
+            else ReadContentJson(rel);
         } catch (const ContentError&) {
         }
     }

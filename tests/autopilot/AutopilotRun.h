@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/EngineSession.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace autopilottest {
 

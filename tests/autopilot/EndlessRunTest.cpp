@@ -10,6 +10,7 @@
 
 #include "autopilot/AutopilotRun.h"
 #include "engine/audio/AudioService.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/FileSystem.h"
 

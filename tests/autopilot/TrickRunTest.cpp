@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autopilot/AutopilotRun.h"
+#include "engine/core/ContentJson.h"
 
 using namespace autopilottest;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "autopilot/AutopilotRun.h"
+#include "engine/core/ContentJson.h"
 
 using namespace autopilottest;
 

@@ -57,7 +57,7 @@ TEST_F(Swipes, GesturesRaiseTheirFlags) {
             EXPECT_TRUE(*g.flag);
         }
         EXPECT_EQ(Raised(), g.flag ? 1 : 0);
-        const bool beyondDeadZone = glm::length(g.to - g.from) > 20.0f;
+        const bool beyondDeadZone = math::Length(g.to - g.from) > 20.0f;
         EXPECT_EQ(SwipeControls::isDragging, beyondDeadZone);
         Release(g.to);
     }

@@ -113,10 +113,10 @@ TEST_F(DressingTest, TenTurnsPerMinuteAboutYAreSixtyDegreesASecondEitherWay) {
         const double t0 = Time::fixedTime;
         Seconds(1.0);
         const float seconds = static_cast<float>(Time::fixedTime - t0);
-        const quat turn = go->transform()->rotation() * glm::inverse(before);
-        const float degrees = glm::degrees(glm::angle(turn)) * glm::sign(glm::axis(turn).y);
+        const quat turn = go->transform()->rotation() * math::Inverse(before);
+        const float degrees = math::Degrees(math::Angle(turn)) * std::copysign(1.0f, math::Axis(turn).y);
         EXPECT_NEAR(degrees, (inverted ? -60.0f : 60.0f) * seconds, 0.05f) << (inverted ? "inverted" : "");
-        EXPECT_NEAR(std::abs(glm::axis(turn).y), 1.0f, 1e-3f);
+        EXPECT_NEAR(std::abs(math::Axis(turn).y), 1.0f, 1e-3f);
     }
 }
 
@@ -172,18 +172,18 @@ TEST_F(DressingTest, TheSkyCameraTurnsWithTheMainCameraAndMovesAHundredthAsFar) 
     EXPECT_EQ(main->clearFlags, CameraClearFlags::Depth);
 
     main->transform()->SetPosition(vec3(3, 4, 500));
-    main->transform()->SetRotation(glm::angleAxis(glm::radians(20.0f), vec3(1, 0, 0)));
+    main->transform()->SetRotation(math::AngleAxis(math::Radians(20.0f), vec3(1, 0, 0)));
     main->fieldOfView = 50;
     Frames(1);
     const vec3 mainPos = main->transform()->position();
-    EXPECT_NEAR(glm::distance(sky->transform()->localPosition(), mainPos * 0.01f), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::abs(glm::dot(sky->transform()->rotation(), main->transform()->rotation())), 1.0f, 1e-5f);
+    EXPECT_NEAR(math::Distance(sky->transform()->localPosition(), mainPos * 0.01f), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(math::Dot(sky->transform()->rotation(), main->transform()->rotation())), 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(skyCamera->fieldOfView, main->fieldOfView);
 
     sky->SetActive(false);
     main->transform()->SetPosition(vec3(0, 0, 900));
     Frames(1);
-    EXPECT_NEAR(glm::distance(sky->transform()->localPosition(), mainPos * 0.01f), 0.0f, 1e-4f) << "unsubscribed while disabled";
+    EXPECT_NEAR(math::Distance(sky->transform()->localPosition(), mainPos * 0.01f), 0.0f, 1e-4f) << "unsubscribed while disabled";
 }
 
 }  // namespace

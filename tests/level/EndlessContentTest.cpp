@@ -130,7 +130,7 @@ TEST_F(EndlessContentTest, APaidCoinComesBackWhenThePoolHandsItsSegmentOutAgain)
     EXPECT_TRUE(first->activeSelf());
     EXPECT_FALSE(segment->collectables[0]->isInteracted());
     EXPECT_NEAR(first->transform()->localScale().x, 0.5f, 1e-5f);
-    EXPECT_NEAR(glm::distance(first->transform()->localPosition(), start), 0.0f, 1e-4f);
+    EXPECT_NEAR(math::Distance(first->transform()->localPosition(), start), 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -112,9 +112,9 @@ TEST_F(GeneratorTest, BarriersComeInPairsOfOneTagAtTheFixedOffsets) {
     GameObject* left = Generator()->_previousBarrier.Get();
     ASSERT_TRUE(left);
     GameObject* right = barriers[0] == left ? barriers[1] : barriers[0];
-    EXPECT_NEAR(glm::distance(left->transform()->position(), vec3(-11.9f, 15.9f, 45.33f)), 0.0f, 1e-3f) << "a rider waiting at the start";
+    EXPECT_NEAR(math::Distance(left->transform()->position(), vec3(-11.9f, 15.9f, 45.33f)), 0.0f, 1e-3f) << "a rider waiting at the start";
     EXPECT_NEAR(std::abs(left->transform()->eulerAngles().y), 180.0f, 0.01f);
-    EXPECT_NEAR(glm::distance(right->transform()->position(), vec3(11.55f, 15.9f, 85.0f)), 0.0f, 1e-3f);
+    EXPECT_NEAR(math::Distance(right->transform()->position(), vec3(11.55f, 15.9f, 85.0f)), 0.0f, 1e-3f);
     EXPECT_NEAR(right->transform()->eulerAngles().y, 0.0f, 0.01f);
 
     Seconds(0.96);

@@ -54,7 +54,7 @@ TEST_F(CollectableScenario, TheFlightTargetIsFixedWhenItStarts) {
     // The rider moves away; the coin keeps flying to where the rider was.
     player->transform()->SetPosition(player->transform()->position() + vec3(4, 0, 0));
     Frames(28);
-    EXPECT_LT(glm::distance(coinObject->transform()->position(), target), 0.3f);
+    EXPECT_LT(math::Distance(coinObject->transform()->position(), target), 0.3f);
 }
 
 TEST_F(CollectableScenario, ResetRearmsAPaidCoinWhereItWasCreated) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 
 using namespace engine;

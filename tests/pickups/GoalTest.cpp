@@ -6,6 +6,7 @@
 
 #include "character/CharacterHealth.h"
 #include "engine/camrig/VirtualCamera.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 #include "engine/services/Analytics.h"
 #include "engine/timeline/Director.h"

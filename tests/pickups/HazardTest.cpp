@@ -56,7 +56,7 @@ TEST_F(HazardScenario, AHazardIsSmashedWhenInvincibleOrTrickingAndEndsTheRunOthe
             for (GameObject* go : AllLiveObjects())
                 if (go->name == c.burst) {
                     EXPECT_EQ(go->transform()->parent(), nullptr);
-                    EXPECT_LT(glm::distance(go->transform()->position(), at), 1e-3f);
+                    EXPECT_LT(math::Distance(go->transform()->position(), at), 1e-3f);
                 }
             EXPECT_EQ(audio()->_rockSource->clip, nullptr) << "a smash plays no hit sound";
             Frames(80);

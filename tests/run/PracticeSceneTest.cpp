@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "character/CharacterHealth.h"
 #include "character/CharacterMaster.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "run/Game.h"

@@ -143,7 +143,7 @@ TEST_F(MiniGame, RhythmTapsScoreOnlyOnTheMarker) {
         GameObject* b = rhythm->_currentTrickButton.Get();
         return b && b->activeInHierarchy() &&
                game::RhythmButtons::IsOverlapping(dynamic_cast<RectTransform*>(b->transform()), rhythm->_centerPoint.Get()) &&
-               glm::length(Centre(b) - Centre(rhythm->_centerPoint->gameObject())) < 20.0f;
+               math::Length(Centre(b) - Centre(rhythm->_centerPoint->gameObject())) < 20.0f;
     };
     auto waitFor = [&](auto ready) {
         for (int i = 0; i < 300 && !ready(); ++i) Frames(1);

@@ -269,7 +269,7 @@ TEST_F(TrickMode, APauseHoldsEveryPhaseWhereItIsAndLetsItGoOnAfter) {
         EXPECT_EQ(Trick()->Phase(), c.phase) << "nothing moves on while paused";
         EXPECT_FLOAT_EQ(Trick()->_currentAntiGravityTime, countdown);
         EXPECT_FLOAT_EQ(GravityY(), gravity);
-        EXPECT_LT(glm::length(Player()->transform()->position() - at), 1e-3f);
+        EXPECT_LT(math::Length(Player()->transform()->position() - at), 1e-3f);
         EXPECT_TRUE(Hud()->activeSelf()) << "the pause panel can be seen";
         EXPECT_TRUE(Game::instance->_userInterfaceManager->_pauseScreen->activeInHierarchy());
         Back();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"

@@ -37,7 +37,7 @@ std::optional<vec2> Choose() {
 
 std::optional<vec2> MenuView::NextTap() {
     const std::optional<vec2> now = Choose();
-    const bool resting = now && _last && glm::distance(*now, *_last) < 0.5f;
+    const bool resting = now && _last && math::Distance(*now, *_last) < 0.5f;
     _last = now;
     return resting ? now : std::nullopt;
 }

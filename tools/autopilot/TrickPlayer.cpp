@@ -124,7 +124,7 @@ bool TrickPlayer::PlayRhythm(game::TrickSegment& segment, Finger& finger, long f
     const auto at = ScreenRect(segment._currentTrickButton.Get());
     const auto marker = rhythm._centerPoint ? ScreenRect(rhythm._centerPoint->gameObject()) : std::nullopt;
     if (!at || !marker) return false;
-    const float distance = glm::length(Centre(*at) - Centre(*marker));
+    const float distance = math::Length(Centre(*at) - Centre(*marker));
     // In the marker: well inside the overlap, allowing for the frame between press and release.
     const bool inMarker = distance < 0.25f * marker->width;
     const bool farOff = distance > 1.5f * marker->width;

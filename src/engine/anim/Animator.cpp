@@ -16,7 +16,7 @@ enum HookCall { kEnter, kUpdate, kExit };
 JointOffset Mix(const JointOffset& a, const JointOffset& b, float w) {
     JointOffset o;
     o.position = a.position + (b.position - a.position) * w;
-    o.rotation = glm::slerp(a.rotation, glm::dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation, w);
+    o.rotation = math::Slerp(a.rotation, math::Dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation, w);
     o.scale = a.scale + (b.scale - a.scale) * w;
     return o;
 }
@@ -76,7 +76,7 @@ bool Animator::EnsureController() {
             ctx.object = "state \"" + _bound->states[s].name + "\"";
             ctx.component = spec.type;
             try {
-                if (auto hook = StateMachineBehaviourRegistry::Create(spec.type, spec.fields, ctx))
+                if (auto hook = StateMachineBehaviourRegistry::Create(spec.type, spec.fields.view(), ctx))
                     _hooks[s].push_back(std::move(hook));
             } catch (const ContentError& e) {
                 Log::Error(e.what());  // the loader checked it already; a controller built in code may not be
@@ -408,7 +408,7 @@ void Animator::ApplyPose() {
         if (!t) continue;
         const JointOffset& o = _pose[j];
         t->SetLocalPosition(_joints[j].bindPosition + o.position);
-        t->SetLocalRotation(glm::normalize(_joints[j].bindRotation * o.rotation));
+        t->SetLocalRotation(math::Normalize(_joints[j].bindRotation * o.rotation));
         t->SetLocalScale(_joints[j].bindScale * o.scale);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/anim/StateMachineBehaviour.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 
@@ -180,16 +181,16 @@ private:
                 const json& h = hooks[i];
                 if (!h.is_object() || !JsonMember(h, "type").is_string()) _ctx.Fail("a state behaviour {\"type\", \"fields\"}", h);
                 CheckKnownKeys(h, {"type", "fields"}, _ctx, "a state behaviour");
-                HookSpec spec{h["type"].get<std::string>(), JsonMember(h, "fields")};
+                HookSpec spec{h["type"].get<std::string>(), JsonValue(JsonMember(h, "fields"))};
                 if (!StateMachineBehaviourRegistry::Has(spec.type)) _ctx.Fail("a registered state behaviour type", h["type"]);
-                if (!spec.fields.is_null() && !spec.fields.is_object()) {
+                if (const JsonView fields = spec.fields.view(); !fields.IsNull() && !fields.IsObject()) {
                     _ctx.fieldPath.push_back("fields");
-                    _ctx.Fail("an object of fields", spec.fields);
+                    _ctx.Fail("an object of fields", fields);
                 }
                 // Built once here so that a bad field is reported while loading, not at play time.
                 _ctx.component = spec.type;
                 _ctx.fieldPath.clear();
-                StateMachineBehaviourRegistry::Create(spec.type, spec.fields, _ctx);
+                StateMachineBehaviourRegistry::Create(spec.type, spec.fields.view(), _ctx);
                 _ctx.component.clear();
                 state.behaviours.push_back(std::move(spec));
             }
@@ -313,13 +314,14 @@ private:
 
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     return Parser(doc, file).Run();
 }
 
 void AnimatorController::RegisterLoader() {
     Assets::RegisterLoader<AnimatorController>(
-        [](const std::string& path) { return FromJson(Assets::ReadJson(path), path); });
+        [](const std::string& path) { return FromJson(ReadContentJson(path), path); });
 }
 
 namespace {

@@ -32,7 +32,7 @@ public:
     int FindState(const std::string& name) const;
 
     // Parses a controller; clips load through Assets. Errors name the file, the state and the field.
-    static std::shared_ptr<AnimatorController> FromJson(const json& doc, const std::string& file);
+    static std::shared_ptr<AnimatorController> FromJson(JsonView doc, const std::string& file);
     static void RegisterLoader();
 };
 

@@ -7,7 +7,7 @@
 
 #include "engine/anim/AnimatorTransition.h"
 #include "engine/anim/PoseClip.h"
-#include "engine/core/ContentError.h"
+#include "engine/core/JsonView.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ struct BlendChild {
 
 struct HookSpec {
     std::string type;
-    json fields;
+    JsonValue fields;  // null when the hook sets none
 };
 
 struct AnimatorStateDef {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 
@@ -55,7 +56,8 @@ void ApplyCurveValue(JointOffset& joint, PoseProperty property, vec3 value) {
     }
 }
 
-std::shared_ptr<PoseClip> PoseClip::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<PoseClip> PoseClip::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     LoadContext ctx;
     ctx.file = file;
     ctx.object = "pose clip";
@@ -138,7 +140,7 @@ std::shared_ptr<PoseClip> PoseClip::FromJson(const json& doc, const std::string&
     return clip;
 }
 
-std::shared_ptr<PoseClip> PoseClip::Load(const std::string& path) { return FromJson(Assets::ReadJson(path), path); }
+std::shared_ptr<PoseClip> PoseClip::Load(const std::string& path) { return FromJson(ReadContentJson(path), path); }
 
 void PoseClip::RegisterLoader() {
     Assets::RegisterLoader<PoseClip>([](const std::string& path) { return Load(path); });

@@ -51,7 +51,7 @@ public:
     std::vector<PoseCurve> curves;
 
     // Parses a clip document; errors name the file and the field.
-    static std::shared_ptr<PoseClip> FromJson(const json& doc, const std::string& file);
+    static std::shared_ptr<PoseClip> FromJson(JsonView doc, const std::string& file);
     static std::shared_ptr<PoseClip> Load(const std::string& path);
     // The loader registered with Assets (also called by the animation service).
     static void RegisterLoader();

@@ -15,9 +15,9 @@ std::map<std::string, StateMachineBehaviourRegistry::Factory>& Factories() {
     // The engine's own hooks are always there, whatever the linker kept of their files.
     static std::map<std::string, StateMachineBehaviourRegistry::Factory> factories = [] {
         std::map<std::string, StateMachineBehaviourRegistry::Factory> m;
-        m["ChangeAnimationInt"] = [](const json& fields, LoadContext& ctx) {
+        m["ChangeAnimationInt"] = [](JsonView fields, LoadContext& ctx) {
             auto made = std::make_unique<ChangeAnimationInt>();
-            if (!fields.is_null()) RecordInfo<ChangeAnimationInt>().ReadFields(made.get(), fields, ctx);
+            if (!fields.IsNull()) RecordInfo<ChangeAnimationInt>().ReadFields(made.get(), fields, ctx);
             return std::unique_ptr<StateMachineBehaviour>(std::move(made));
         };
         return m;
@@ -33,7 +33,7 @@ bool StateMachineBehaviourRegistry::Add(const std::string& name, Factory factory
 
 bool StateMachineBehaviourRegistry::Has(const std::string& name) { return Factories().count(name) > 0; }
 
-std::unique_ptr<StateMachineBehaviour> StateMachineBehaviourRegistry::Create(const std::string& name, const json& fields,
+std::unique_ptr<StateMachineBehaviour> StateMachineBehaviourRegistry::Create(const std::string& name, JsonView fields,
                                                                              LoadContext& ctx) {
     auto it = Factories().find(name);
     if (it == Factories().end()) return nullptr;

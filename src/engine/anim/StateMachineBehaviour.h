@@ -43,17 +43,17 @@ class StateMachineBehaviourRegistry {
 public:
     // Makes a hook of that kind with its fields read from "fields"; null for an unknown kind.
     // Field errors throw ContentError through ctx.
-    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>(const json& fields, LoadContext& ctx)>;
+    using Factory = std::function<std::unique_ptr<StateMachineBehaviour>(JsonView fields, LoadContext& ctx)>;
     static bool Add(const std::string& name, Factory factory);
-    static std::unique_ptr<StateMachineBehaviour> Create(const std::string& name, const json& fields, LoadContext& ctx);
+    static std::unique_ptr<StateMachineBehaviour> Create(const std::string& name, JsonView fields, LoadContext& ctx);
     static bool Has(const std::string& name);
 };
 
 template <typename T>
 bool RegisterStateBehaviourType(const char* name) {
-    return StateMachineBehaviourRegistry::Add(name, [](const json& fields, LoadContext& ctx) {
+    return StateMachineBehaviourRegistry::Add(name, [](JsonView fields, LoadContext& ctx) {
         auto made = std::make_unique<T>();
-        if (!fields.is_null()) RecordInfo<T>().ReadFields(made.get(), fields, ctx);
+        if (!fields.IsNull()) RecordInfo<T>().ReadFields(made.get(), fields, ctx);
         return std::unique_ptr<StateMachineBehaviour>(std::move(made));
     });
 }

@@ -20,6 +20,7 @@
 #include "engine/audio/MusicSequencer.h"
 #include "engine/audio/SynthRenderer.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Tasks.h"
 #include "engine/platform/FileSystem.h"
 

@@ -23,7 +23,7 @@ void LensSettings::Describe(Schema<LensSettings>& s) { s.Field("fieldOfView", &L
 CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float t) {
     CameraState o;
     o.position = a.position + (b.position - a.position) * t;
-    o.rotation = glm::slerp(a.rotation, glm::dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation, t);
+    o.rotation = math::Slerp(a.rotation, math::Dot(a.rotation, b.rotation) < 0.0f ? -b.rotation : b.rotation, t);
     o.fieldOfView = a.fieldOfView + (b.fieldOfView - a.fieldOfView) * t;
     if (a.hasLookAt && b.hasLookAt) {
         o.hasLookAt = true;
@@ -44,8 +44,8 @@ CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float 
         }
         const vec3 dir = o.lookAtPoint - o.position;
         // Straight up or down there is no heading to keep; the slerped rotation stands.
-        if (glm::length(dir) > 1e-5f && std::fabs(glm::normalize(dir).y) < 0.999f)
-            o.rotation = glm::quatLookAtLH(glm::normalize(dir), vec3(0, 1, 0));
+        if (math::Length(dir) > 1e-5f && std::fabs(math::Normalize(dir).y) < 0.999f)
+            o.rotation = math::LookRotation(math::Normalize(dir), vec3(0, 1, 0));
     }
     return o;
 }

@@ -95,7 +95,7 @@ void CameraBrain::Resolve(float deltaTime) {
         shake->Advance(deltaTime);
         if (shake->isShaking()) {
             position += rotation * shake->positionOffset();
-            rotation = glm::normalize(rotation * math::EulerDegrees(shake->rotationOffset()));
+            rotation = math::Normalize(rotation * math::EulerDegrees(shake->rotationOffset()));
         }
     }
     transform()->SetPositionAndRotation(position, rotation);

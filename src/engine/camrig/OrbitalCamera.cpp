@@ -29,7 +29,7 @@ REGISTER_COMPONENT(OrbitalCamera);
 vec3 OrbitalCamera::DesiredPosition() const {
     const Transform* target = follow.Get();
     if (!target) return transform()->position();
-    const quat around = glm::angleAxis(glm::radians(xAxis.value), vec3(0, 1, 0));
+    const quat around = math::AngleAxis(math::Radians(xAxis.value), vec3(0, 1, 0));
     return target->position() + around * followOffset;
 }
 
@@ -42,7 +42,7 @@ void OrbitalCamera::UpdateCameraState(float deltaTime) {
     Transform* t = transform();
     if (aimAt) {
         const vec3 to = aimAt->position() - t->position();
-        if (glm::dot(to, to) > 1e-8f) t->LookAt(aimAt->position());
+        if (math::Dot(to, to) > 1e-8f) t->LookAt(aimAt->position());
     }
     _state.position = t->position();
     _state.rotation = t->rotation();

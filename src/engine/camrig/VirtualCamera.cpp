@@ -72,12 +72,12 @@ void VirtualCamera::Aim(float deltaTime) {
     const Transform* target = lookAt.Get();
     if (target) {
         const vec3 to = target->position() - t->position();
-        if (glm::dot(to, to) > 1e-8f) {
+        if (math::Dot(to, to) > 1e-8f) {
             const quat from = t->rotation();
             t->LookAt(target->position());
             if (!_snap && lookAtDamping > 0.0f) {
                 const quat wanted = t->rotation();
-                t->SetRotation(glm::slerp(from, glm::dot(from, wanted) < 0 ? -wanted : wanted,
+                t->SetRotation(math::Slerp(from, math::Dot(from, wanted) < 0 ? -wanted : wanted,
                                           DampingFactor(lookAtDamping, deltaTime)));
             }
         }

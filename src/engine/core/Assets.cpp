@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/ContentJson.h"
 #include "engine/platform/FileSystem.h"
 
 namespace engine {
@@ -45,13 +46,6 @@ std::string Assets::FullPath(const std::string& path) { return (std::filesystem:
 bool Assets::Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(FullPath(path), ec);
-}
-
-json Assets::ReadJson(const std::string& path) {
-    if (!Exists(path)) throw ContentError("content/" + path + ": file not found");
-    const auto text = fs::ReadFile(FullPath(path));
-    if (!text) throw ContentError("content/" + path + ": file not found");
-    return ParseContentJson(*text, "content/" + path);
 }
 
 std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& path) {

@@ -41,8 +41,6 @@ public:
     // The content folder every path is relative to.
     static const std::string& contentRoot();
     static void SetContentRoot(const std::string& root);
-    // Reads a content file as JSON; the error names the file and the parse position.
-    static json ReadJson(const std::string& path);
     static bool Exists(const std::string& path);
     static std::string FullPath(const std::string& path);
 

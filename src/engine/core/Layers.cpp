@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ void LayerMask::SetNames(const std::vector<std::string>& names) {
 
 void LayerMask::LoadFromContent() {
     if (!Assets::Exists("layers.json")) return;
-    const json doc = Assets::ReadJson("layers.json");
+    const json doc = ReadContentJson("layers.json");
     const json& list = doc.is_object() && doc.contains("layers") ? doc["layers"] : doc;
     if (!list.is_array() || list.size() > kCount) throw ContentError("content/layers.json: field \"layers\": expected a list of at most 32 layer names");
     std::vector<std::string> names;

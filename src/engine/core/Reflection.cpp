@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -56,7 +57,8 @@ const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
     return nullptr;
 }
 
-void TypeInfo::ReadFields(void* target, const json& values, LoadContext& ctx) const {
+void TypeInfo::ReadFields(void* target, JsonView view, LoadContext& ctx) const {
+    const json& values = Unwrap(view);
     if (!values.is_object()) ctx.Fail("an object of field values", values);
     for (auto it = values.begin(); it != values.end(); ++it) {
         ctx.fieldPath.push_back(it.key());
@@ -91,7 +93,8 @@ bool CallMethod(Component* target, const std::string& method, const MethodArg& a
     return true;
 }
 
-void Codec<Color>::Read(const json& j, Color& v, LoadContext& ctx) {
+void Codec<Color>::Read(JsonView view, Color& v, LoadContext& ctx) {
+    const json& j = Unwrap(view);
     const char* what = "a colour: [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
@@ -124,7 +127,7 @@ void Codec<Color>::Read(const json& j, Color& v, LoadContext& ctx) {
 
 namespace codec {
 
-void Expected(LoadContext& ctx, const char* what, const json& got) { ctx.Fail(what, got); }
+void Expected(LoadContext& ctx, const char* what, JsonView got) { ctx.Fail(what, got); }
 
 Component* FindComponentByName(GameObject* go, const std::string& typeName) {
     for (const auto& c : go->components())
@@ -140,7 +143,8 @@ GameObject* TemplatePrototype(const std::string& path, LoadContext& ctx) {
     }
 }
 
-void ResolveObjectRef(const json& j, LoadContext& ctx, std::function<void(GameObject*)> assign) {
+void ResolveObjectRef(JsonView view, LoadContext& ctx, std::function<void(GameObject*)> assign) {
+    const json& j = Unwrap(view);
     const char* what = "a reference: \"id\", {\"object\": \"id\", \"path\": \"Child\", \"component\": \"Type\"} or {\"template\": \"templates/Name\"}";
     std::string id, path;
     if (j.is_string()) {

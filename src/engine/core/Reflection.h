@@ -43,7 +43,7 @@ struct MethodArg {
 
 struct FieldInfo {
     std::string name;
-    std::function<void(void*, const json&, LoadContext&)> read;
+    std::function<void(void*, JsonView, LoadContext&)> read;
     std::function<void(void*, const void*)> copy;
     std::function<void(void*, const RemapTable&)> remap;
 };
@@ -65,7 +65,7 @@ struct TypeInfo {
 
     const FieldInfo* FindField(const std::string& n) const;
     const MethodInfo* FindMethod(const std::string& n) const;
-    void ReadFields(void* target, const json& fields, LoadContext& ctx) const;
+    void ReadFields(void* target, JsonView fields, LoadContext& ctx) const;
 };
 
 class TypeRegistry {
@@ -101,51 +101,51 @@ template <typename T>
 const TypeInfo& RecordInfo();
 
 namespace codec {
-[[noreturn]] void Expected(LoadContext& ctx, const char* what, const json& got);
-void ResolveObjectRef(const json& j, LoadContext& ctx, std::function<void(GameObject*)> assign);
+[[noreturn]] void Expected(LoadContext& ctx, const char* what, JsonView got);
+void ResolveObjectRef(JsonView j, LoadContext& ctx, std::function<void(GameObject*)> assign);
 GameObject* TemplatePrototype(const std::string& path, LoadContext& ctx);
 Component* FindComponentByName(GameObject* go, const std::string& typeName);
 }  // namespace codec
 
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-    static void Read(const json& j, T& v, LoadContext& ctx) {
-        if (!j.is_number()) codec::Expected(ctx, std::is_integral_v<T> ? "an integer" : "a number", j);
+    static void Read(JsonView j, T& v, LoadContext& ctx) {
+        if (!j.IsNumber()) codec::Expected(ctx, std::is_integral_v<T> ? "an integer" : "a number", j);
         if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer() && !j.is_number_unsigned()) codec::Expected(ctx, "an integer", j);
+            if (!j.IsInteger()) codec::Expected(ctx, "an integer", j);
         }
-        v = j.get<T>();
+        v = j.Number<T>();
     }
     static void Remap(T&, const RemapTable&) {}
 };
 
 template <> struct Codec<bool> {
-    static void Read(const json& j, bool& v, LoadContext& ctx) {
-        if (!j.is_boolean()) codec::Expected(ctx, "true or false", j);
-        v = j.get<bool>();
+    static void Read(JsonView j, bool& v, LoadContext& ctx) {
+        if (!j.IsBool()) codec::Expected(ctx, "true or false", j);
+        v = j.Bool();
     }
     static void Remap(bool&, const RemapTable&) {}
 };
 
 template <> struct Codec<std::string> {
-    static void Read(const json& j, std::string& v, LoadContext& ctx) {
-        if (!j.is_string()) codec::Expected(ctx, "a string", j);
-        v = j.get<std::string>();
+    static void Read(JsonView j, std::string& v, LoadContext& ctx) {
+        if (!j.IsString()) codec::Expected(ctx, "a string", j);
+        v = j.String();
     }
     static void Remap(std::string&, const RemapTable&) {}
 };
 
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static void Read(const json& j, T& v, LoadContext& ctx) {
+    static void Read(JsonView j, T& v, LoadContext& ctx) {
         const auto& names = EnumNames<T>::Get();
-        if (j.is_number_integer()) {
-            v = static_cast<T>(j.get<int>());
+        if (j.IsInteger()) {
+            v = static_cast<T>(j.Number<int>());
             return;
         }
-        if (j.is_string()) {
+        if (j.IsString()) {
             for (const auto& [n, value] : names)
-                if (n == j.get<std::string>()) {
+                if (n == j.String()) {
                     v = static_cast<T>(value);
                     return;
                 }
@@ -158,35 +158,35 @@ struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void Remap(T&, const RemapTable&) {}
 };
 
-template <glm::length_t N>
-struct Codec<glm::vec<N, float, glm::defaultp>> {
-    using V = glm::vec<N, float, glm::defaultp>;
-    static void Read(const json& j, V& v, LoadContext& ctx) {
+template <typename V>
+struct Codec<V, std::enable_if_t<std::is_same_v<V, vec2> || std::is_same_v<V, vec3> || std::is_same_v<V, vec4>>> {
+    static constexpr int N = V::kSize;
+    static void Read(JsonView j, V& v, LoadContext& ctx) {
         static const char* what[] = {"", "", "an array of 2 numbers", "an array of 3 numbers", "an array of 4 numbers"};
-        if (!j.is_array() || j.size() != static_cast<std::size_t>(N)) codec::Expected(ctx, what[N], j);
-        for (glm::length_t i = 0; i < N; ++i) {
-            if (!j[static_cast<std::size_t>(i)].is_number()) codec::Expected(ctx, what[N], j);
-            v[i] = j[static_cast<std::size_t>(i)].get<float>();
+        if (!j.IsArray() || j.Size() != static_cast<std::size_t>(N)) codec::Expected(ctx, what[N], j);
+        for (int i = 0; i < N; ++i) {
+            const JsonView e = j[static_cast<std::size_t>(i)];
+            if (!e.IsNumber()) codec::Expected(ctx, what[N], j);
+            v[i] = e.Number<float>();
         }
     }
     static void Remap(V&, const RemapTable&) {}
 };
 
 template <> struct Codec<Color> {
-    static void Read(const json& j, Color& v, LoadContext& ctx);
+    static void Read(JsonView j, Color& v, LoadContext& ctx);
     static void Remap(Color&, const RemapTable&) {}
 };
 
 template <typename T>
 struct Codec<Ref<T>> {
-    static void Read(const json& j, Ref<T>& v, LoadContext& ctx) {
-        if (j.is_null()) {
+    static void Read(JsonView j, Ref<T>& v, LoadContext& ctx) {
+        if (j.IsNull()) {
             v.Reset();
             return;
         }
-        const std::string component = j.is_object() && j.contains("component") && j["component"].is_string()
-                                          ? j["component"].get<std::string>()
-                                          : std::string();
+        const JsonView named = j.Member("component");
+        const std::string component = named.IsString() ? named.String() : std::string();
         Ref<T>* target = &v;
         const std::string where = ctx.Where();
         codec::ResolveObjectRef(j, ctx, [target, component, where](GameObject* go) {
@@ -206,14 +206,14 @@ struct Codec<Ref<T>> {
 
 template <typename T>
 struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
-    static void Read(const json& j, std::shared_ptr<T>& v, LoadContext& ctx) {
-        if (j.is_null()) {
+    static void Read(JsonView j, std::shared_ptr<T>& v, LoadContext& ctx) {
+        if (j.IsNull()) {
             v.reset();
             return;
         }
-        if (!j.is_string()) codec::Expected(ctx, "an asset path", j);
+        if (!j.IsString()) codec::Expected(ctx, "an asset path", j);
         try {
-            v = Assets::Load<T>(j.get<std::string>());
+            v = Assets::Load<T>(j.String());
         } catch (const ContentError& e) {
             ctx.Fail(std::string("cannot load asset: ") + e.what());
         }
@@ -223,11 +223,12 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> 
 
 template <typename T>
 struct Codec<std::vector<T>> {
-    static void Read(const json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) codec::Expected(ctx, "a list", j);
+    static void Read(JsonView j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.IsArray()) codec::Expected(ctx, "a list", j);
         v.clear();
-        v.resize(j.size());  // sized first so that pending reference fixups keep valid addresses
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        const std::size_t size = j.Size();
+        v.resize(size);  // sized first so that pending reference fixups keep valid addresses
+        for (std::size_t i = 0; i < size; ++i) {
             // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + std::string&&.
             std::string index = "[";
             index += std::to_string(i);
@@ -245,10 +246,11 @@ struct Codec<std::vector<T>> {
 // Lists of flags are packed by the standard library, so they are read entry by entry.
 template <>
 struct Codec<std::vector<bool>> {
-    static void Read(const json& j, std::vector<bool>& v, LoadContext& ctx) {
-        if (!j.is_array()) codec::Expected(ctx, "a list", j);
-        v.assign(j.size(), false);
-        for (std::size_t i = 0; i < j.size(); ++i) {
+    static void Read(JsonView j, std::vector<bool>& v, LoadContext& ctx) {
+        if (!j.IsArray()) codec::Expected(ctx, "a list", j);
+        const std::size_t size = j.Size();
+        v.assign(size, false);
+        for (std::size_t i = 0; i < size; ++i) {
             std::string index = "[";
             index += std::to_string(i);
             index += ']';
@@ -264,8 +266,8 @@ struct Codec<std::vector<bool>> {
 
 template <DescribedRecord T>
 struct Codec<T> {
-    static void Read(const json& j, T& v, LoadContext& ctx) {
-        if (!j.is_object()) codec::Expected(ctx, "an object", j);
+    static void Read(JsonView j, T& v, LoadContext& ctx) {
+        if (!j.IsObject()) codec::Expected(ctx, "an object", j);
         RecordInfo<T>().ReadFields(&v, j, ctx);
     }
     static void Remap(T& v, const RemapTable& table) {
@@ -283,7 +285,7 @@ struct Schema {
     void Field(const char* name, F T::*member) {
         FieldInfo f;
         f.name = name;
-        f.read = [member](void* o, const json& j, LoadContext& ctx) { Codec<F>::Read(j, static_cast<T*>(o)->*member, ctx); };
+        f.read = [member](void* o, JsonView j, LoadContext& ctx) { Codec<F>::Read(j, static_cast<T*>(o)->*member, ctx); };
         f.copy = [member](void* dst, const void* src) { static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member; };
         f.remap = [member](void* o, const RemapTable& table) { Codec<F>::Remap(static_cast<T*>(o)->*member, table); };
         Replace(info.fields, std::move(f));
@@ -321,7 +323,7 @@ struct Schema {
         for (auto& f : baseInfo.fields) {
             FieldInfo g;
             g.name = f.name;
-            g.read = [r = f.read, up](void* o, const json& j, LoadContext& ctx) { r(up(o), j, ctx); };
+            g.read = [r = f.read, up](void* o, JsonView j, LoadContext& ctx) { r(up(o), j, ctx); };
             g.copy = [c = f.copy, up, upc](void* d, const void* s) { c(up(d), upc(s)); };
             g.remap = [m = f.remap, up](void* o, const RemapTable& t) { m(up(o), t); };
             Replace(info.fields, std::move(g));

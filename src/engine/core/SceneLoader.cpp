@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Reflection.h"
@@ -18,7 +19,27 @@ const std::set<std::string> kEntryKeys = {"id", "name", "layer", "active", "posi
 
 }  // namespace
 
-SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std::move(document)), _scene(scene) {
+struct SceneBuild::Impl {
+    Impl(JsonValue document, std::string file, Scene* scene);
+    bool Step(int maxObjects);
+    float progress() const;
+    GameObject* BuildEntry(const json& entry, GameObject* parent, bool prototype);
+    void ApplyPlacementAndFlags(const json& entry, GameObject* go);
+    void ReadComponents(const json& list, GameObject* go);
+    void ApplyOverrides(const json& overrides, GameObject* root);
+
+    JsonValue _kept;
+    const json& _doc;
+    LoadContext _ctx;
+    Scene* _scene;
+    const json* _entries = nullptr;
+    std::size_t _next = 0;
+    bool _wired = false;
+    GameObject* _prototypeRoot = nullptr;
+};
+
+SceneBuild::Impl::Impl(JsonValue document, std::string file, Scene* scene)
+    : _kept(std::move(document)), _doc(Unwrap(_kept.view())), _scene(scene) {
     _ctx.file = std::move(file);
     if (_scene) {
         if (!_doc.is_object() || !_doc.contains("objects") || !_doc["objects"].is_array())
@@ -29,15 +50,13 @@ SceneBuild::SceneBuild(json document, std::string file, Scene* scene) : _doc(std
     }
 }
 
-SceneBuild::~SceneBuild() = default;
-
-float SceneBuild::progress() const {
+float SceneBuild::Impl::progress() const {
     if (!_scene) return _wired ? 1.0f : 0.0f;
     const std::size_t total = _entries->size();
     return total == 0 ? 1.0f : static_cast<float>(_next) / static_cast<float>(total);
 }
 
-bool SceneBuild::Step(int maxObjects) {
+bool SceneBuild::Impl::Step(int maxObjects) {
     if (_wired) return true;
     try {
         if (_scene) {
@@ -59,7 +78,7 @@ bool SceneBuild::Step(int maxObjects) {
     return true;
 }
 
-GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool prototype) {
+GameObject* SceneBuild::Impl::BuildEntry(const json& entry, GameObject* parent, bool prototype) {
     _ctx.component.clear();
     _ctx.fieldPath.clear();
     if (!entry.is_object()) _ctx.Fail("an object entry", entry);
@@ -122,7 +141,7 @@ GameObject* SceneBuild::BuildEntry(const json& entry, GameObject* parent, bool p
     return go;
 }
 
-void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
+void SceneBuild::Impl::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     Transform* t = go->transform();
     if (const json& tr = JsonMember(entry, "transform"); !tr.is_null()) {
         _ctx.fieldPath.clear();
@@ -170,7 +189,7 @@ void SceneBuild::ApplyPlacementAndFlags(const json& entry, GameObject* go) {
     }
 }
 
-void SceneBuild::ReadComponents(const json& list, GameObject* go) {
+void SceneBuild::Impl::ReadComponents(const json& list, GameObject* go) {
     _ctx.fieldPath = {"components"};
     if (!list.is_array()) _ctx.Fail("a list of components", list);
     _ctx.fieldPath.clear();
@@ -201,7 +220,7 @@ void SceneBuild::ReadComponents(const json& list, GameObject* go) {
     }
 }
 
-void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
+void SceneBuild::Impl::ApplyOverrides(const json& overrides, GameObject* root) {
     // Keys: "Type" for a component of the instance root, "Child/Path:Type" for one further down.
     _ctx.fieldPath = {"overrides"};
     if (!overrides.is_object()) _ctx.Fail("an object of component overrides", overrides);
@@ -225,8 +244,17 @@ void SceneBuild::ApplyOverrides(const json& overrides, GameObject* root) {
     _ctx.component.clear();
 }
 
+SceneBuild::SceneBuild(JsonValue document, std::string file, Scene* scene)
+    : _impl(std::make_unique<Impl>(std::move(document), std::move(file), scene)) {}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(int maxObjects) { return _impl->Step(maxObjects); }
+float SceneBuild::progress() const { return _impl->progress(); }
+GameObject* SceneBuild::prototypeRoot() const { return _impl->_prototypeRoot; }
+
 GameObject* SceneBuild::BuildTemplate(const std::string& path) {
-    SceneBuild build(Assets::ReadJson(path), path, nullptr);
+    SceneBuild build(JsonValue(ReadContentJson(path)), path, nullptr);
     build.Step(1);
     return build.prototypeRoot();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/JsonView.h"
 
 namespace engine {
 
@@ -19,31 +20,21 @@ class SceneBuild {
 public:
     // Objects go into scene (which stays unloaded, so nothing activates) or, with a null scene,
     // into a single prototype tree (a template file).
-    SceneBuild(json document, std::string file, Scene* scene);
+    SceneBuild(JsonValue document, std::string file, Scene* scene);
     ~SceneBuild();
 
     // Builds up to maxObjects top-level entries; true once every object is built and wired.
     bool Step(int maxObjects);
     float progress() const;  // 0 … 1 over top-level entries
-    GameObject* prototypeRoot() const { return _prototypeRoot; }
+    GameObject* prototypeRoot() const;
 
     // Builds a template file's prototype tree at once.
     static GameObject* BuildTemplate(const std::string& path);
     static void RegisterTemplateLoader();
 
 private:
-    GameObject* BuildEntry(const json& entry, GameObject* parent, bool prototype);
-    void ApplyPlacementAndFlags(const json& entry, GameObject* go);
-    void ReadComponents(const json& list, GameObject* go);
-    void ApplyOverrides(const json& overrides, GameObject* root);
-
-    json _doc;
-    LoadContext _ctx;
-    Scene* _scene;
-    const json* _entries = nullptr;
-    std::size_t _next = 0;
-    bool _wired = false;
-    GameObject* _prototypeRoot = nullptr;
+    struct Impl;  // the document, the place reached and the references still to wire
+    std::unique_ptr<Impl> _impl;
 };
 
 }  // namespace engine

@@ -1,11 +1,13 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tasks.h"
 #include "engine/core/Scene.h"
@@ -19,6 +21,17 @@ namespace {
 constexpr float kBuiltProgress = 0.9f;
 }
 
+struct SceneManager::Load {
+    std::string name;
+    int index = -1;
+    std::shared_ptr<AsyncOperation> op;
+    std::future<json> parsed;
+    std::unique_ptr<SceneBuild> build;
+    Scene* scene = nullptr;
+};
+
+SceneManager::~SceneManager() = default;
+
 SceneManager& SceneManager::Get() {
     static SceneManager manager;
     return manager;
@@ -31,7 +44,7 @@ void SceneManager::Reset() {
 }
 
 void SceneManager::LoadSceneList() {
-    const json doc = Assets::ReadJson("scenes.json");
+    const json doc = ReadContentJson("scenes.json");
     const json& list = doc.is_object() && doc.contains("scenes") ? doc["scenes"] : doc;
     if (!list.is_array() || list.empty()) throw ContentError("content/scenes.json: field \"scenes\": expected a non-empty list of scene names, got " + DescribeJson(list));
     std::vector<std::string> names;
@@ -78,7 +91,7 @@ std::shared_ptr<AsyncOperation> SceneManager::Start(const std::string& name) {
     _load->index = GetBuildIndexByName(name);
     _load->op = std::make_shared<AsyncOperation>();
     const std::string file = "scenes/" + name + ".json";
-    _load->parsed = RunBeside([file] { return Assets::ReadJson(file); });
+    _load->parsed = RunBeside([file] { return ReadContentJson(file); });
     return _load->op;
 }
 
@@ -124,7 +137,7 @@ void SceneManager::Advance(Load& load, bool allAtOnce) {
             // Waiting here keeps headless runs deterministic; the parse itself ran on the worker.
             json doc = load.parsed.get();
             load.scene = World::Get().CreateScene(load.name, load.index);
-            load.build = std::make_unique<SceneBuild>(std::move(doc), "scenes/" + load.name + ".json", load.scene);
+            load.build = std::make_unique<SceneBuild>(JsonValue(std::move(doc)), "scenes/" + load.name + ".json", load.scene);
         }
         const bool built = load.build->Step(allAtOnce ? 1 << 30 : objectsPerFrame);
         load.op->progress = built ? kBuiltProgress : std::min(kBuiltProgress * load.build->progress(), 0.89f);

@@ -3,12 +3,10 @@
 // parses the file on a worker thread, builds the objects on the main thread over several frames
 // (progress 0 → 0.9), holds at exactly 0.9 while activation is held back, then replaces the active
 // scene (objects kept across loads survive) and raises sceneLoaded.
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/ContentError.h"
 #include "engine/core/Event.h"
 #include "engine/core/System.h"
 
@@ -29,6 +27,7 @@ public:
 class SceneManager : public System {
 public:
     static SceneManager& Get();
+    ~SceneManager() override;
 
     // Reads content/scenes.json; the first entry opens at launch.
     void LoadSceneList();
@@ -60,14 +59,7 @@ public:
     void Reset();
 
 private:
-    struct Load {
-        std::string name;
-        int index = -1;
-        std::shared_ptr<AsyncOperation> op;
-        std::future<json> parsed;
-        std::unique_ptr<SceneBuild> build;
-        Scene* scene = nullptr;
-    };
+    struct Load;  // the load in progress: its file parsed beside the frames, then built over them
     std::shared_ptr<AsyncOperation> Start(const std::string& name);
     void Advance(Load& load, bool allAtOnce);
     void Finish(Load& load);

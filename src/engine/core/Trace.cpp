@@ -2,11 +2,12 @@
 
 #include <map>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/core/TraceFile.h"
 #include "engine/core/World.h"
-#include "engine/platform/LineFile.h"
 
 namespace engine {
 
@@ -15,21 +16,10 @@ std::map<std::string, Trace::Field>& Writers() {
     static std::map<std::string, Trace::Field> writers;
     return writers;
 }
-fs::LineFile& File() {
-    static fs::LineFile file;
-    return file;
-}
 }  // namespace
 
 void Trace::AddWriter(const std::string& name, Field writer) { Writers()[name] = std::move(writer); }
 void Trace::RemoveWriter(const std::string& name) { Writers().erase(name); }
-
-bool Trace::Open(const std::string& path) {
-    return File().Open(path);
-}
-
-void Trace::Close() { File().Close(); }
-bool Trace::isOpen() { return File().isOpen(); }
 
 json Trace::WriteFrame() {
     json line;
@@ -42,11 +32,7 @@ json Trace::WriteFrame() {
     line["log"] = log;
     line["objects"] = World::Get().liveObjectCount();
     for (auto& [name, writer] : Writers()) writer(line);
-    // Each line reaches the file at once: a reader (a browser test, a crashed run's post-mortem) sees every frame.
-    if (File().isOpen()) {
-        File().Write(line.dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
-        File().Flush();
-    }
+    if (TraceFile::isOpen()) TraceFile::WriteLine(line.dump(-1, ' ', false, json::error_handler_t::replace));
     return line;
 }
 

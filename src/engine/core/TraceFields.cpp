@@ -1,6 +1,7 @@
 #include "engine/core/TraceFields.h"
 
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Trace.h"
 
 namespace engine {

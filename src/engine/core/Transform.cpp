@@ -62,8 +62,7 @@ void Transform::Invalidate() {
 }
 
 void Transform::Recompute() const {
-    mat4 local = glm::translate(mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(mat4(1.0f), _localScale);
+    mat4 local = math::TranslateRotateScale(_localPosition, _localRotation, _localScale);
     if (_parent) {
         _world = _parent->localToWorldMatrix() * local;
         _worldRotation = _parent->rotation() * _localRotation;
@@ -79,7 +78,7 @@ const mat4& Transform::localToWorldMatrix() const {
     return _world;
 }
 
-mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+mat4 Transform::worldToLocalMatrix() const { return math::Inverse(localToWorldMatrix()); }
 
 vec3 Transform::position() const { return vec3(localToWorldMatrix()[3]); }
 
@@ -93,7 +92,7 @@ vec3 Transform::localEulerAngles() const { return math::ToEulerDegrees(_localRot
 
 vec3 Transform::lossyScale() const {
     const mat4& m = localToWorldMatrix();
-    return {glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))};
+    return {math::Length(vec3(m[0])), math::Length(vec3(m[1])), math::Length(vec3(m[2]))};
 }
 
 void Transform::SetLocalPosition(vec3 p) {
@@ -101,7 +100,7 @@ void Transform::SetLocalPosition(vec3 p) {
     Invalidate();
 }
 void Transform::SetLocalRotation(quat q) {
-    _localRotation = glm::normalize(q);
+    _localRotation = math::Normalize(q);
     Invalidate();
 }
 void Transform::SetLocalScale(vec3 s) {
@@ -111,11 +110,11 @@ void Transform::SetLocalScale(vec3 s) {
 void Transform::SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(math::EulerDegrees(degrees)); }
 
 void Transform::SetPosition(vec3 p) {
-    SetLocalPosition(_parent ? vec3(glm::inverse(_parent->localToWorldMatrix()) * vec4(p, 1.0f)) : p);
+    SetLocalPosition(_parent ? vec3(math::Inverse(_parent->localToWorldMatrix()) * vec4(p, 1.0f)) : p);
 }
 
 void Transform::SetRotation(quat q) {
-    SetLocalRotation(_parent ? glm::inverse(_parent->rotation()) * q : q);
+    SetLocalRotation(_parent ? math::Inverse(_parent->rotation()) * q : q);
 }
 
 void Transform::SetEulerAngles(vec3 degrees) { SetRotation(math::EulerDegrees(degrees)); }
@@ -137,9 +136,8 @@ void Transform::Rotate(vec3 eulerDegrees, bool worldSpace) {
 
 void Transform::LookAt(vec3 worldTarget, vec3 worldUp) {
     const vec3 dir = worldTarget - position();
-    if (glm::length(dir) < 1e-6f) return;
-    // quatLookAt looks down −z; our forward is +z.
-    SetRotation(glm::quatLookAtLH(glm::normalize(dir), worldUp));
+    if (math::Length(dir) < 1e-6f) return;
+    SetRotation(math::LookRotation(math::Normalize(dir), worldUp));
 }
 
 vec3 Transform::TransformPoint(vec3 p) const { return vec3(localToWorldMatrix() * vec4(p, 1.0f)); }
@@ -225,7 +223,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const vec3 parentScale = _parent ? _parent->lossyScale() : vec3(1.0f);
-        _localScale = worldScale / glm::max(parentScale, vec3(1e-6f));
+        _localScale = worldScale / math::Max(parentScale, vec3(1e-6f));
     }
     Invalidate();
     World::Get().UpdateActivation(go);

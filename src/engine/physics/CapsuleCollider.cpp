@@ -49,9 +49,9 @@ ColliderBounds CapsuleCollider::BoundsUnder(const mat4& m) const {
     vec3 axis(0.0f);
     axis[dir] = 1.0f;
     const vec3 c = vec3(m * vec4(math::IsFinite(center) ? center : vec3(0.0f), 1.0f));
-    const vec3 worldAxis = glm::normalize(vec3(m * vec4(axis, 0.0f)));
+    const vec3 worldAxis = math::Normalize(vec3(m * vec4(axis, 0.0f)));
     const vec3 e0 = c + worldAxis * (0.5f * h - r), e1 = c - worldAxis * (0.5f * h - r);
-    const vec3 lo = glm::min(e0, e1) - vec3(r), hi = glm::max(e0, e1) + vec3(r);
+    const vec3 lo = math::Min(e0, e1) - vec3(r), hi = math::Max(e0, e1) + vec3(r);
     return ColliderBounds((lo + hi) * 0.5f, hi - lo);
 }
 

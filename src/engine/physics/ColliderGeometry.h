@@ -21,8 +21,8 @@ inline ColliderBounds BoundsOfPoints(const mat4& m, std::span<const vec3> points
     vec3 lo(INFINITY), hi(-INFINITY);
     for (const vec3& p : points) {
         const vec3 w = vec3(m * vec4(p, 1.0f));
-        lo = glm::min(lo, w);
-        hi = glm::max(hi, w);
+        lo = math::Min(lo, w);
+        hi = math::Max(hi, w);
     }
     return ColliderBounds((lo + hi) * 0.5f, hi - lo);
 }
@@ -37,6 +37,6 @@ inline std::array<vec3, 8> BoxCorners(vec3 center, vec3 size) {
     return out;
 }
 
-inline vec3 AxisScale(const mat4& m) { return {glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))}; }
+inline vec3 AxisScale(const mat4& m) { return {math::Length(vec3(m[0])), math::Length(vec3(m[1])), math::Length(vec3(m[2]))}; }
 
 }  // namespace engine::physics_detail

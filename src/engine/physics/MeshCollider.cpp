@@ -50,7 +50,7 @@ std::vector<vec3> MeshCollider::HullPoints() const {
         for (std::size_t i = 1; i < local.size() && !volume; ++i)
             for (std::size_t j = i + 1; j < local.size() && !volume; ++j)
                 for (std::size_t k = j + 1; k < local.size() && !volume; ++k)
-                    volume = std::fabs(glm::dot(local[i] - a, glm::cross(local[j] - a, local[k] - a))) > 1e-9f;
+                    volume = std::fabs(math::Dot(local[i] - a, math::Cross(local[j] - a, local[k] - a))) > 1e-9f;
     }
     if (!volume) {
         WarnOnce("has fewer than four points spanning a volume; it is left out of physics");

@@ -63,7 +63,7 @@ void PhysicsWorldImpl::OverlapSphere(vec3 centre, float radius, int mask, std::v
 
 void PhysicsWorldImpl::RaycastAll(vec3 origin, vec3 direction, float maxDistance, int mask, std::vector<RaycastHit>& out) {
     out.clear();
-    const float len = glm::length(direction);
+    const float len = math::Length(direction);
     if (!math::IsFinite(origin) || !math::IsFinite(direction) || !(len > 1e-8f) || std::isnan(maxDistance)) {
         Log::Warning("Physics.RaycastAll: refused a ray with a bad origin, direction or length");
         return;
@@ -98,9 +98,9 @@ void PhysicsWorldImpl::RaycastAll(vec3 origin, vec3 direction, float maxDistance
                 hit.rigidbody = static_cast<const BodyEntry*>(r.m_collisionObject->getUserPointer())->rb;
             const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            hit.normal = glm::normalize(Glm(n));
+            hit.normal = math::Normalize(FromBt(n));
             hit.distance = float(r.m_hitFraction) * length;
-            hit.point = Glm(from.lerp(to, r.m_hitFraction));
+            hit.point = FromBt(from.lerp(to, r.m_hitFraction));
             out->push_back(hit);
             return m_closestHitFraction;  // keep going: every hit counts
         }

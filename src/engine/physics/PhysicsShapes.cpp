@@ -6,7 +6,7 @@ namespace engine::physics_detail {
 float PhysicsWorldImpl::SafeMaterial(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 
 vec3 PhysicsWorldImpl::SafeScale(const Transform* t) {
-    vec3 s = glm::abs(t->lossyScale());
+    vec3 s = math::Abs(t->lossyScale());
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(s[i]) || s[i] < 1e-4f) s[i] = 1e-4f;
     return s;
@@ -76,7 +76,7 @@ std::unique_ptr<btCollisionShape> PhysicsWorldImpl::BuildShape(const ShapeKey& k
     switch (k.kind) {
         case ColliderKind::Box: {
             const vec3 half = vec3(k.values[3], k.values[4], k.values[5]) * s * 0.5f;
-            return std::make_unique<btBoxShape>(Bt(glm::max(half, vec3(5e-4f))));
+            return std::make_unique<btBoxShape>(Bt(math::Max(half, vec3(5e-4f))));
         }
         case ColliderKind::Sphere: {
             const float r = k.values[3] * std::max({s.x, s.y, s.z});

@@ -283,7 +283,7 @@ void PhysicsWorldImpl::Step() {
         vec3 w(0.0f);
         if (!rb->freezeRotation) {
             const btVector3 spin = body->getInvInertiaTensorWorld() * Bt(rb->_pendingAngularImpulse);
-            w = (rb->_angularVelocity + Glm(spin)) * std::max(0.0f, 1.0f - angularDrag * kStep);
+            w = (rb->_angularVelocity + FromBt(spin)) * std::max(0.0f, 1.0f - angularDrag * kStep);
         }
         if (!math::IsFinite(v)) v = vec3(0.0f);
         if (!math::IsFinite(w)) w = vec3(0.0f);
@@ -322,13 +322,13 @@ void PhysicsWorldImpl::Step() {
             body->setInterpolationWorldTransform(pose);
         }
         world->updateSingleAabb(body);
-        rb->_velocity = Glm(body->getLinearVelocity());
-        rb->_angularVelocity = rb->freezeRotation ? vec3(0.0f) : Glm(body->getAngularVelocity());
+        rb->_velocity = FromBt(body->getLinearVelocity());
+        rb->_angularVelocity = rb->freezeRotation ? vec3(0.0f) : FromBt(body->getAngularVelocity());
         Transform* t = rb->transform();
-        const vec3 position = Glm(pose.getOrigin());
+        const vec3 position = FromBt(pose.getOrigin());
         if (math::IsFinite(position)) {
             if (rb->freezeRotation) t->SetPosition(position);
-            else t->SetPositionAndRotation(position, glm::normalize(Glm(pose.getRotation())));
+            else t->SetPositionAndRotation(position, math::Normalize(FromBt(pose.getRotation())));
         }
         b.writtenVersion = t->worldVersion();
     }

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/ContentJson.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine::physics_detail {
@@ -71,7 +72,8 @@ void PhysicsWorld::ResetSettings() {
     impl.MatrixChanged();
 }
 
-void PhysicsWorld::LoadSettings(const json& doc, const std::string& file) {
+void PhysicsWorld::LoadSettings(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     const std::string where = "content/" + file;
     if (!doc.is_object()) throw ContentError(where + ": expected an object with \"gravity\" and \"ignoreLayerCollisions\", got " + DescribeJson(doc));
     vec3 g = physics_detail::kDefaultGravity;
@@ -107,7 +109,7 @@ void PhysicsWorld::LoadSettings(const json& doc, const std::string& file) {
 
 void PhysicsWorld::Install() {
     ResetSettings();
-    if (Assets::Exists("physics.json")) LoadSettings(Assets::ReadJson("physics.json"), "physics.json");
+    if (Assets::Exists("physics.json")) LoadSettings(ReadContentJson("physics.json"), "physics.json");
     World::Get().AddSystem(&Get());
 }
 
@@ -183,18 +185,18 @@ void Physics::SyncTransforms() { PhysicsWorld::Get().impl().Sync(true); }
 // ---------------------------------------------------------------- ColliderBounds
 
 bool ColliderBounds::Contains(vec3 p) const {
-    const vec3 d = glm::abs(p - center);
+    const vec3 d = math::Abs(p - center);
     return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
 bool ColliderBounds::Intersects(const ColliderBounds& o) const {
-    const vec3 d = glm::abs(o.center - center);
+    const vec3 d = math::Abs(o.center - center);
     const vec3 e = extents + o.extents;
     return d.x <= e.x && d.y <= e.y && d.z <= e.z;
 }
 
 void ColliderBounds::Encapsulate(vec3 p) {
-    const vec3 lo = glm::min(min(), p), hi = glm::max(max(), p);
+    const vec3 lo = math::Min(min(), p), hi = math::Max(max(), p);
     center = (lo + hi) * 0.5f;
     extents = (hi - lo) * 0.5f;
 }

@@ -26,7 +26,7 @@ public:
     // Back to defaults: gravity (0, −9.81, 0), every layer colliding with every layer.
     static void ResetSettings();
     // Reads the settings from a JSON document of the content/physics.json format.
-    static void LoadSettings(const json& document, const std::string& fileNameForErrors);
+    static void LoadSettings(JsonView document, const std::string& fileNameForErrors);
 
     void PhysicsStep() override;
 

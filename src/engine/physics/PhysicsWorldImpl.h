@@ -42,9 +42,9 @@ inline float StepLength() {
 inline const vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
 inline btVector3 Bt(vec3 v) { return {v.x, v.y, v.z}; }
-inline vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion Bt(quat q) { return {q.x, q.y, q.z, q.w}; }
-inline quat Glm(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
+inline quat FromBt(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
 
 // What a collider's shape was built from; a difference means the shape must be rebuilt.
 struct ShapeKey {

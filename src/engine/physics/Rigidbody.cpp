@@ -87,7 +87,7 @@ void Rigidbody::AddForceAtPosition(vec3 force, vec3 position, ForceMode mode) {
     if (mode == ForceMode::Force) impulse = force * Time::fixedDeltaTime;
     else if (mode == ForceMode::Acceleration) impulse = force * SafeMass() * Time::fixedDeltaTime;
     else if (mode == ForceMode::VelocityChange) impulse = force * SafeMass();
-    _pendingAngularImpulse += glm::cross(position - transform()->position(), impulse);
+    _pendingAngularImpulse += math::Cross(position - transform()->position(), impulse);
 }
 
 vec3 Rigidbody::position() const { return transform()->position(); }

@@ -4,10 +4,26 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/ContentJson.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Input.h"
 
 namespace engine {
+
+namespace {
+json RecordingToJson(const InputRecording& recording) {
+    json events = json::array();
+    for (const auto& e : recording.events) {
+        if (e.kind == InputEvent::Kind::Back) {
+            events.push_back({{"frame", e.frame}, {"key", "back"}});
+            continue;
+        }
+        const char* kind = e.kind == InputEvent::Kind::Down ? "down" : e.kind == InputEvent::Kind::Move ? "move" : "up";
+        events.push_back({{"frame", e.frame}, {"pointer", kind}, {"x", e.position.x}, {"y", e.position.y}});
+    }
+    return {{"size", {recording.width, recording.height}}, {"events", events}};
+}
+}  // namespace
 
 InputRecording InputRecording::Load(const std::string& path) {
     auto text = fs::ReadFile(path);
@@ -20,7 +36,8 @@ InputRecording InputRecording::Load(const std::string& path) {
     }
 }
 
-InputRecording InputRecording::Parse(const json& doc, const std::string& name) {
+InputRecording InputRecording::Parse(JsonView view, const std::string& name) {
+    const json& doc = Unwrap(view);
     InputRecording r;
     auto fail = [&](const std::string& where, const std::string& expected, const json& got) {
         throw ContentError(name + ": " + where + ": expected " + expected + ", got " + DescribeJson(got));
@@ -62,22 +79,9 @@ InputRecording InputRecording::Parse(const json& doc, const std::string& name) {
     return r;
 }
 
-json InputRecording::ToJson() const {
-    json events = json::array();
-    for (const auto& e : this->events) {
-        if (e.kind == InputEvent::Kind::Back) {
-            events.push_back({{"frame", e.frame}, {"key", "back"}});
-            continue;
-        }
-        const char* kind = e.kind == InputEvent::Kind::Down ? "down" : e.kind == InputEvent::Kind::Move ? "move" : "up";
-        events.push_back({{"frame", e.frame}, {"pointer", kind}, {"x", e.position.x}, {"y", e.position.y}});
-    }
-    return {{"size", {width, height}}, {"events", events}};
-}
-
 bool InputRecording::Save(const std::string& path) const {
     std::ofstream out(path, std::ios::trunc);
-    out << ToJson().dump(1) << '\n';
+    out << RecordingToJson(*this).dump(1) << '\n';
     return static_cast<bool>(out);
 }
 

@@ -20,8 +20,7 @@ class InputRecording {
 public:
     // Throws ContentError with the file and the event index on a bad file.
     static InputRecording Load(const std::string& path);
-    static InputRecording Parse(const json& doc, const std::string& name);
-    json ToJson() const;
+    static InputRecording Parse(JsonView doc, const std::string& name);
     bool Save(const std::string& path) const;
 
     // Feeds the events of this frame to Input.

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/TraceFile.h"
 #include "engine/core/World.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/Input.h"
@@ -35,7 +36,7 @@ bool MainLoop::StepFrame() {
     if (_options.recorder) Record(*_options.recorder, frame, Input::state(), _lastPosition);
     world.Frame(_backend.FrameSeconds());
     // The line is built only for a trace being written; otherwise the frame's log lines just go.
-    if (Trace::isOpen()) Trace::WriteFrame();
+    if (TraceFile::isOpen()) Trace::WriteFrame();
     else Log::ClearFrameLines();
     for (auto& hook : _options.afterFrame) hook(frame);
     _backend.Present();

@@ -29,7 +29,7 @@ Frustum Frustum::FromMatrix(const mat4& vp) {
     f.planes[4] = r3 + r2;
     f.planes[5] = r3 - r2;
     for (auto& p : f.planes) {
-        const float len = glm::length(vec3(p));
+        const float len = math::Length(vec3(p));
         if (len > 0.0f) p /= len;
     }
     return f;
@@ -40,7 +40,7 @@ bool Frustum::Intersects(const Bounds& b) const {
     for (const auto& p : planes) {
         // The box corner furthest along the plane's normal.
         const vec3 corner(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
-        if (glm::dot(vec3(p), corner) + p.w < 0.0f) return false;
+        if (math::Dot(vec3(p), corner) + p.w < 0.0f) return false;
     }
     return true;
 }

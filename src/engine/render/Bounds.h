@@ -14,8 +14,8 @@ struct Bounds {
     vec3 center() const { return (min + max) * 0.5f; }
     vec3 size() const { return valid() ? max - min : vec3(0.0f); }
     void Encapsulate(vec3 p) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
+        min = math::Min(min, p);
+        max = math::Max(max, p);
     }
     void Encapsulate(const Bounds& b) {
         if (!b.valid()) return;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/GlmInterop.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/Screen.h"
 
@@ -56,14 +59,14 @@ Camera* Camera::main() {
 float Camera::aspect() const { return Screen::height() > 0 ? float(Screen::width()) / float(Screen::height()) : 1.0f; }
 
 mat4 Camera::projectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+    return FromGlm(glm::perspective(math::Radians(fieldOfView), aspect(), nearClipPlane, farClipPlane));
 }
 
 mat4 Camera::worldToCameraMatrix() const {
     // Camera space is GL's (looking down −z, x right): flip z of our left-handed world.
     const Transform* t = transform();
-    const mat4 cameraToWorld = glm::translate(mat4(1.0f), t->position()) * glm::mat4_cast(t->rotation());
-    return glm::scale(mat4(1.0f), vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
+    const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), ToGlm(t->position())) * glm::mat4_cast(ToGlm(t->rotation()));
+    return FromGlm(glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(cameraToWorld));
 }
 
 vec3 Camera::WorldToScreenPoint(vec3 world) const {
@@ -78,7 +81,7 @@ vec3 Camera::ScreenToWorldPoint(vec3 screen) const {
     // screen.z is the distance in front of the camera, as WorldToScreenPoint gives it.
     const float ndcX = screen.x / float(Screen::width()) * 2.0f - 1.0f;
     const float ndcY = screen.y / float(Screen::height()) * 2.0f - 1.0f;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanHalf = std::tan(math::Radians(fieldOfView) * 0.5f);
     const vec3 local(ndcX * tanHalf * aspect() * screen.z, ndcY * tanHalf * screen.z, screen.z);
     return transform()->TransformPoint(local / transform()->lossyScale());
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 
 DESCRIBE_ENUM(engine::BlendMode, {"Alpha", 0}, {"Additive", 1});
@@ -47,7 +48,8 @@ void Material::Describe(Schema<Material>& s) {
     s.Field("grain", &Material::grain);
 }
 
-std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<Material> Material::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     LoadContext ctx;
     ctx.file = file;
     ctx.object = "material";
@@ -55,11 +57,11 @@ std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string&
     Codec<Material>::Read(doc, *m, ctx);
     if (!(m->emission >= 0.0f && m->emission <= 1.0f)) {
         ctx.fieldPath = {"emission"};
-        ctx.Fail("a number from 0 to 1", m->emission);
+        ctx.Fail("a number from 0 to 1", json(m->emission));
     }
     if (!(m->grain >= 0.0f && m->grain <= 1.0f)) {
         ctx.fieldPath = {"grain"};
-        ctx.Fail("a number from 0 to 1", m->grain);
+        ctx.Fail("a number from 0 to 1", json(m->grain));
     }
     return m;
 }
@@ -67,7 +69,7 @@ std::shared_ptr<Material> Material::FromJson(const json& doc, const std::string&
 void Material::RegisterLoader() {
     Assets::RegisterLoader<Material>([](const std::string& path) {
         const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
-        return FromJson(Assets::ReadJson(file), file);
+        return FromJson(ReadContentJson(file), file);
     });
 }
 

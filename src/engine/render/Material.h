@@ -42,7 +42,7 @@ public:
     std::uint64_t id;  // never reused
 
     static void Describe(Schema<Material>& s);
-    static std::shared_ptr<Material> FromJson(const json& doc, const std::string& file);
+    static std::shared_ptr<Material> FromJson(JsonView doc, const std::string& file);
     static void RegisterLoader();
 };
 

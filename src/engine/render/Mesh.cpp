@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/ContentJson.h"
+#include "engine/core/GlmInterop.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -24,9 +26,9 @@ struct Builder {
     bool upward = false;
 
     void Tri(vec3 a, vec3 b, vec3 c) {
-        const vec3 n = glm::cross(b - a, c - a);
-        if (glm::dot(n, n) < 1e-14f) return;
-        const bool flip = upward ? n.y < 0.0f : glm::dot(n, (a + b + c) / 3.0f - ref) < 0.0f;
+        const vec3 n = math::Cross(b - a, c - a);
+        if (math::Dot(n, n) < 1e-14f) return;
+        const bool flip = upward ? n.y < 0.0f : math::Dot(n, (a + b + c) / 3.0f - ref) < 0.0f;
         tris.push_back(a);
         tris.push_back(flip ? c : b);
         tris.push_back(flip ? b : c);
@@ -159,7 +161,7 @@ void Grid(Builder& b, const MeshPart& p, bool noise) {
 vec4 Gradient(const std::vector<Color>& stops, float f) {
     const float scaled = std::clamp(f, 0.0f, 1.0f) * float(stops.size() - 1);
     const std::size_t i = std::min(stops.size() - 2, std::size_t(scaled));
-    return glm::mix(stops[i].ToVec4(), stops[i + 1].ToVec4(), scaled - float(i));
+    return math::Mix(stops[i].ToVec4(), stops[i + 1].ToVec4(), scaled - float(i));
 }
 
 const char* kPrimitives = "one of box, sphere, cylinder, cone, capsule, wedge, plane, terrain";
@@ -212,9 +214,8 @@ void Mesh::AddPart(const MeshPart& p) {
 
     Bounds local;
     for (const vec3& v : b.tris) local.Encapsulate(v);
-    const mat4 m = glm::translate(mat4(1.0f), p.position) * glm::mat4_cast(math::EulerDegrees(p.rotation)) *
-                   glm::scale(mat4(1.0f), p.scale);
-    const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+    const mat4 m = math::TranslateRotateScale(p.position, math::EulerDegrees(p.rotation), p.scale);
+    const bool mirrored = glm::determinant(glm::mat3(ToGlm(m))) < 0.0f;
     const float span = std::max(1e-6f, local.max.y - local.min.y);
     // Geometric growth: a reserve of the exact size per part would copy every earlier part again.
     const std::size_t needed = vertices.size() + b.tris.size();
@@ -223,7 +224,7 @@ void Mesh::AddPart(const MeshPart& p) {
         vec3 a = b.tris[t], c = b.tris[t + 1], d = b.tris[t + 2];
         if (p.inverted != mirrored) std::swap(c, d);
         const vec3 wa = vec3(m * vec4(a, 1)), wc = vec3(m * vec4(c, 1)), wd = vec3(m * vec4(d, 1));
-        const vec3 n = glm::normalize(glm::cross(wc - wa, wd - wa));
+        const vec3 n = math::Normalize(math::Cross(wc - wa, wd - wa));
         const float jitter = p.variation > 0.0f ? 1.0f + (Hash(int(t), p.seed, 91) - 0.5f) * 2.0f * p.variation : 1.0f;
         for (const vec3* lv : {&a, &c, &d}) {
             vec4 col = p.color.ToVec4();
@@ -231,7 +232,7 @@ void Mesh::AddPart(const MeshPart& p) {
                 const float f = std::clamp((lv->y - local.min.y) / span, 0.0f, 1.0f);
                 col = Gradient(p.gradient, f);
             }
-            col = vec4(glm::clamp(vec3(col) * jitter, vec3(0.0f), vec3(1.0f)), col.a);
+            col = vec4(math::Clamp(vec3(col) * jitter, vec3(0.0f), vec3(1.0f)), col.w);
             vertices.push_back({vec3(m * vec4(*lv, 1)), n, col});
         }
     }
@@ -266,7 +267,8 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     return mesh;
 }
 
-std::shared_ptr<Mesh> Mesh::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<Mesh> Mesh::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     LoadContext ctx;
     ctx.file = file;
     ctx.object = "mesh";
@@ -287,7 +289,7 @@ std::shared_ptr<Mesh> Mesh::FromJson(const json& doc, const std::string& file) {
 void Mesh::RegisterLoader() {
     Assets::RegisterLoader<Mesh>([](const std::string& path) {
         const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
-        return FromJson(Assets::ReadJson(file), file);
+        return FromJson(ReadContentJson(file), file);
     });
 }
 

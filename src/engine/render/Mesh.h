@@ -65,7 +65,7 @@ public:
     // Builds a mesh from parts; a bad part fails through ctx, naming the file and field.
     static std::shared_ptr<Mesh> FromParts(const std::vector<MeshPart>& parts, LoadContext& ctx);
     // Parses {"parts": [...]} or a single part; errors name the file and field.
-    static std::shared_ptr<Mesh> FromJson(const json& doc, const std::string& file);
+    static std::shared_ptr<Mesh> FromJson(JsonView doc, const std::string& file);
     static void RegisterLoader();
 };
 

@@ -120,7 +120,7 @@ void ParticleSystem::Emit(int count) {
             dir = vec3(r * std::cos(a), r * std::sin(a), z);
         } else {
             // Uniform over the cone's cap about local +z.
-            const float cosMax = std::cos(glm::radians(std::clamp(shape.angle, 0.0f, 180.0f)));
+            const float cosMax = std::cos(math::Radians(std::clamp(shape.angle, 0.0f, 180.0f)));
             const float z = 1.0f - Random01() * (1.0f - cosMax), a = Random01() * 6.2831853f;
             const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
             dir = rot * vec3(r * std::cos(a), r * std::sin(a), z);
@@ -147,7 +147,7 @@ vec4 ParticleSystem::ColorOf(const Particle& p) const {
     vec4 c = main.startColor.ToVec4();
     if (colorOverLifetime.enabled) {
         const float f = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-        c *= glm::mix(colorOverLifetime.startColor.ToVec4(), colorOverLifetime.endColor.ToVec4(), f);
+        c *= math::Mix(colorOverLifetime.startColor.ToVec4(), colorOverLifetime.endColor.ToVec4(), f);
     }
     return c;
 }

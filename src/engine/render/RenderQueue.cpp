@@ -31,9 +31,9 @@ CameraView CameraView::Of(const Camera& camera, int width, int height) {
 
 FrameLighting FrameLighting::FromScene() {
     FrameLighting l;
-    l.lightDirection = glm::normalize(l.lightDirection);
+    l.lightDirection = math::Normalize(l.lightDirection);
     if (const Light* light = Light::main()) {
-        l.lightDirection = glm::normalize(light->transform()->forward());
+        l.lightDirection = math::Normalize(light->transform()->forward());
         l.lightColor = vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
         l.ambientSky = vec3(light->ambientColor.r, light->ambientColor.g, light->ambientColor.b);
         l.ambientGround = vec3(light->ambientGroundColor.r, light->ambientGroundColor.g, light->ambientGroundColor.b);
@@ -89,10 +89,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         auto* mr = dynamic_cast<MeshRenderer*>(r);
         if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
         const Bounds& wb = r->bounds();
-        const vec3 nearest = glm::clamp(view.position, wb.min, wb.max);
-        const bool pastFog = fogged && glm::dot(nearest - view.position, nearest - view.position) > fogEnd2;
+        const vec3 nearest = math::Clamp(view.position, wb.min, wb.max);
+        const bool pastFog = fogged && math::Dot(nearest - view.position, nearest - view.position) > fogEnd2;
         const mat4& model = r->transform()->localToWorldMatrix();
-        const float depth = glm::dot(wb.center() - view.position, view.forward);
+        const float depth = math::Dot(wb.center() - view.position, view.forward);
         const auto addOne = [&](const Material& m) {
             if (pastFog && m.fog && m.blend != BlendMode::Additive) return;
             Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
@@ -155,7 +155,7 @@ void RenderQueue::AddParticles(const CameraView& view, const ParticleSystem& ps,
         for (const vec2& k : corners) dynamicVertices.push_back({p.position + (r * k.x + u * k.y) * h, k, c});
     }
     b.vertexCount = static_cast<std::uint32_t>(dynamicVertices.size()) - b.firstVertex;
-    b.depth = glm::dot(ps.bounds().center() - view.position, view.forward);
+    b.depth = math::Dot(ps.bounds().center() - view.position, view.forward);
     if (b.vertexCount) _dynamic.push_back(b);
 }
 
@@ -173,10 +173,10 @@ void RenderQueue::AddTrail(const CameraView& view, const TrailRenderer& tr, cons
         const vec3 dir = i + 1 < n ? at(i + 1) - p : p - at(i - 1);
         // Age along the ribbon: 0 at the oldest point, 1 at the head.
         const float f = float(i) / float(n - 1);
-        const float w = glm::mix(tr.endWidth, tr.startWidth, f) * 0.5f;
-        const vec4 c = glm::mix(tr.endColor.ToVec4(), tr.startColor.ToVec4(), f) * tint;
-        vec3 side = tr.alignToGround ? glm::cross(vec3(0, 1, 0), dir) : glm::cross(dir, view.position - p);
-        const float len = glm::length(side);
+        const float w = math::Mix(tr.endWidth, tr.startWidth, f) * 0.5f;
+        const vec4 c = math::Mix(tr.endColor.ToVec4(), tr.startColor.ToVec4(), f) * tint;
+        vec3 side = tr.alignToGround ? math::Cross(vec3(0, 1, 0), dir) : math::Cross(dir, view.position - p);
+        const float len = math::Length(side);
         side = len > 1e-6f ? side / len : vec3(1, 0, 0);
         const vec3 L = p - side * w, R = p + side * w;
         if (i > 0) {
@@ -193,7 +193,7 @@ void RenderQueue::AddTrail(const CameraView& view, const TrailRenderer& tr, cons
         prevC = c;
     }
     b.vertexCount = static_cast<std::uint32_t>(dynamicVertices.size()) - b.firstVertex;
-    b.depth = glm::dot(tr.bounds().center() - view.position, view.forward);
+    b.depth = math::Dot(tr.bounds().center() - view.position, view.forward);
     if (b.vertexCount) _dynamic.push_back(b);
 }
 

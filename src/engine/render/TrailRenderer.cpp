@@ -58,7 +58,7 @@ void TrailRenderer::Tick() {
     const vec3 here = transform()->position();
     if (emitting) {
         const float minDist = std::max(0.001f, minVertexDistance);
-        if (_points.empty() || glm::distance(_points.back().position, here) >= minDist) {
+        if (_points.empty() || math::Distance(_points.back().position, here) >= minDist) {
             if (_points.size() >= kMaxPoints) _points.erase(_points.begin());
             _points.push_back({here, now});
         }

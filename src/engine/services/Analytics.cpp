@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileSystem.h"

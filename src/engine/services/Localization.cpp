@@ -2,6 +2,7 @@
 
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/core/Tasks.h"

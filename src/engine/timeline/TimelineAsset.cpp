@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 
 namespace engine {
 
@@ -51,7 +52,8 @@ double Seconds(const json& j, LoadContext& ctx, bool positive) {
 
 }  // namespace
 
-std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const std::string& file) {
+std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(JsonView view, const std::string& file) {
+    const json& doc = Unwrap(view);
     LoadContext ctx;
     ctx.file = file;
     ctx.object = "timeline";
@@ -149,7 +151,7 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const json& doc, const st
 }
 
 void TimelineAsset::RegisterLoader() {
-    Assets::RegisterLoader<TimelineAsset>([](const std::string& path) { return FromJson(Assets::ReadJson(path), path); });
+    Assets::RegisterLoader<TimelineAsset>([](const std::string& path) { return FromJson(ReadContentJson(path), path); });
 }
 
 namespace {

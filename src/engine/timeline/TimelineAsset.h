@@ -60,7 +60,7 @@ public:
     const TimelineTrack* FindTrack(const std::string& name) const;
     int IndexOf(const TimelineTrack* track) const;
 
-    static std::shared_ptr<TimelineAsset> FromJson(const json& doc, const std::string& file);
+    static std::shared_ptr<TimelineAsset> FromJson(JsonView doc, const std::string& file);
     static void RegisterLoader();
 };
 

@@ -1,11 +1,13 @@
 #include "engine/ui/EventBinding.h"
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-void Codec<MethodArg>::Read(const json& j, MethodArg& v, LoadContext& ctx) {
+void Codec<MethodArg>::Read(JsonView view, MethodArg& v, LoadContext& ctx) {
+    const json& j = Unwrap(view);
     v = MethodArg();
     if (j.is_null()) return;
     if (j.is_boolean()) {

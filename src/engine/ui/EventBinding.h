@@ -15,7 +15,7 @@
 namespace engine {
 
 template <> struct Codec<MethodArg> {
-    static void Read(const json& j, MethodArg& v, LoadContext& ctx);
+    static void Read(JsonView j, MethodArg& v, LoadContext& ctx);
     static void Remap(MethodArg&, const RemapTable&) {}
 };
 

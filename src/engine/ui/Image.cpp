@@ -33,7 +33,7 @@ void Image::Populate(DrawList2D& list) {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
     const vec4 c = drawColor();
-    if (c.a <= 0.0f) return;
+    if (c.w <= 0.0f) return;
     Rect r = rt->rect();
     const mat4& m = rt->localToWorldMatrix();
     const Texture2D* tex = sprite && sprite->texture ? sprite->texture.get() : nullptr;

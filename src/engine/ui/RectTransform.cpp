@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/GlmInterop.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -166,8 +167,8 @@ Rect RectTransform::worldRect() const {
     GetWorldCorners(k);
     vec2 lo(k[0]), hi(k[0]);
     for (const vec3& c : k) {
-        lo = glm::min(lo, vec2(c));
-        hi = glm::max(hi, vec2(c));
+        lo = math::Min(lo, vec2(c));
+        hi = math::Max(hi, vec2(c));
     }
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
@@ -175,10 +176,10 @@ Rect RectTransform::worldRect() const {
 bool RectTransform::ScreenPointToLocal(vec2 screenPoint, vec2& local) const {
     const mat4& m = localToWorldMatrix();
     // The rectangle lies in its local z = 0 plane; solve the 2D part of the mapping.
-    const glm::mat2 linear{vec2(m[0]), vec2(m[1])};
+    const glm::mat2 linear{ToGlm(vec2(m[0])), ToGlm(vec2(m[1]))};
     const float det = glm::determinant(linear);
     if (std::fabs(det) < 1e-9f) return false;  // shrunk to nothing: hits nothing
-    local = glm::inverse(linear) * (screenPoint - vec2(m[3]));
+    local = FromGlm(glm::inverse(linear) * ToGlm(screenPoint - vec2(m[3])));
     return true;
 }
 

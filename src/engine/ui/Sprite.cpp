@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/FileSystem.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 float SegmentDistance(vec2 p, vec2 a, vec2 b) {
     const vec2 ab = b - a;
-    const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
-    return glm::length(p - (a + ab * t));
+    const float t = std::clamp(math::Dot(p - a, ab) / std::max(math::Dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+    return math::Length(p - (a + ab * t));
 }
 
 // Signed distance (negative inside) of a convex polygon given counter-clockwise.
@@ -70,13 +71,13 @@ std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
     if (shape == "roundedRect") {
         const float r = std::clamp(radius, 0.0f, std::min(half.x, half.y));
         sdf = [=](vec2 p) {
-            const vec2 q = glm::abs(p - half) - (half - vec2(r));
-            return glm::length(glm::max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+            const vec2 q = math::Abs(p - half) - (half - vec2(r));
+            return math::Length(math::Max(q, vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
         };
     } else if (shape == "circle") {
-        sdf = [=](vec2 p) { return glm::length(p - half) - std::min(half.x, half.y); };
+        sdf = [=](vec2 p) { return math::Length(p - half) - std::min(half.x, half.y); };
     } else if (shape == "ring") {
-        sdf = [=](vec2 p) { return std::fabs(glm::length(p - half) - (std::min(half.x, half.y) - thickness * 0.5f)) - thickness * 0.5f; };
+        sdf = [=](vec2 p) { return std::fabs(math::Length(p - half) - (std::min(half.x, half.y) - thickness * 0.5f)) - thickness * 0.5f; };
     } else if (shape == "check") {
         const vec2 a(w * 0.18f, h * 0.52f), b(w * 0.42f, h * 0.26f), c(w * 0.84f, h * 0.78f);
         sdf = [=](vec2 p) { return std::min(SegmentDistance(p, a, b), SegmentDistance(p, b, c)) - thickness * 0.5f; };
@@ -122,7 +123,7 @@ std::shared_ptr<Sprite> DecodeImage(const std::string& file) {
     std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
     stbi_image_free(pixels);
     vec4 border(0.0f);
-    if (Assets::Exists(file + ".json")) border = ReadBorder(Assets::ReadJson(file + ".json"), file + ".json");
+    if (Assets::Exists(file + ".json")) border = ReadBorder(ReadContentJson(file + ".json"), file + ".json");
     return Sprite::FromPixels(w, h, std::move(rgba), border);
 }
 
@@ -146,7 +147,7 @@ std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<st
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {
     if (!Assets::Exists(path)) throw ContentError("content/" + path + ": no such sprite");
     std::shared_ptr<Sprite> sprite;
-    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") sprite = DrawShape(Assets::ReadJson(path), path);
+    if (path.size() > 5 && path.substr(path.size() - 5) == ".json") sprite = DrawShape(ReadContentJson(path), path);
     else sprite = DecodeImage(path);
     sprite->path = path;
     sprite->texture->path = path;

@@ -201,7 +201,7 @@ void Text::Populate(DrawList2D& list) {
         const PlacedChar& pc = _layout.chars[i];
         if (pc.codepoint == U' ' || pc.codepoint == U'\n' || pc.codepoint == U'\t') continue;
         const vec4 colour = pc.color.ToVec4() * tintColor;
-        if (colour.a <= 0) continue;
+        if (colour.w <= 0) continue;
         const int px = int(std::lround(pc.size * canvasScale));
         const Font::Glyph& g = f->RasterGlyph(pc.glyph, px);
         if (g.empty) continue;

@@ -22,7 +22,7 @@ struct TweenState {
     void Apply(float t) {
         if (!target) return;
         vec2 v = from + (to - from) * Evaluate(ease, t);
-        if (snapping) v = glm::round(v);
+        if (snapping) v = vec2(std::round(v.x), std::round(v.y));
         target->SetAnchoredPosition(v);
     }
 };

@@ -7,6 +7,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/PoseClip.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/platform/InputRecording.h"
 #include "engine/prefs/SettingsStore.h"
 #include "engine/render/Material.h"

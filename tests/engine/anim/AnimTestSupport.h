@@ -6,6 +6,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/PoseClip.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -61,8 +62,8 @@ inline std::shared_ptr<AnimatorController> Controller(const json& doc, const std
 
 // Angle in degrees between two rotations.
 inline float AngleBetween(quat a, quat b) {
-    const float d = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
-    return glm::degrees(2.0f * std::acos(d));
+    const float d = std::min(1.0f, std::fabs(math::Dot(math::Normalize(a), math::Normalize(b))));
+    return math::Degrees(2.0f * std::acos(d));
 }
 
 }  // namespace animtest

@@ -2,6 +2,7 @@
 
 #include "AnimTestSupport.h"
 #include "engine/anim/ChangeAnimationInt.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 
 using namespace engine;

@@ -4,6 +4,7 @@
 
 #include "support/JsonMutation.h"
 #include "AnimTestSupport.h"
+#include "engine/core/ContentJson.h"
 
 using namespace engine;
 using namespace animtest;
@@ -21,8 +22,8 @@ void Mutate(json& doc, std::mt19937& rng) {
 // an animator given a controller that did load still runs.
 TEST(MutatedContent, ControllersAndClipsFailOnlyWithContentErrors) {
     FreshWorld();
-    const json controller = Assets::ReadJson("assets/anim/Rider.json");
-    const json clip = Assets::ReadJson("assets/anim/rider/Trick.json");
+    const json controller = ReadContentJson("assets/anim/Rider.json");
+    const json clip = ReadContentJson("assets/anim/rider/Trick.json");
     std::mt19937 rng(7);
     int loaded = 0;
     for (int i = 0; i < 400; ++i) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimTestSupport.h"
+#include "engine/core/ContentJson.h"
 
 using namespace engine;
 using namespace animtest;
@@ -23,7 +24,7 @@ TEST(PoseClip, InterpolatesKeysLinearlySmoothlyOrInSteps) {
                                      {"step", 1.0f, 1.0f},   {"smooth", 1.0f, 1.0f}, {"smooth", 0.75f, 0.890625f},
                                      {"linear", 5.0f, 0.0f}, {"smooth", -1.0f, 0.0f}};
     for (const auto& c : cases) {
-        auto clip = PoseClip::FromJson({{"curves", json::array({Curve(c.mode)})}}, "t.json");
+        auto clip = PoseClip::FromJson(json{{"curves", json::array({Curve(c.mode)})}}, "t.json");
         EXPECT_NEAR(clip->curves[0].Sample(c.t).y, c.y, 1e-4f) << c.mode << " at " << c.t;
         EXPECT_FLOAT_EQ(clip->length, 2.0f);
     }
@@ -33,8 +34,7 @@ TEST(PoseClip, ClipsMoveJointsRelativeToTheirBindPoseAndFindJointsByName) {
     FreshWorld();
     Rig rig;
     rig.chest->SetLocalRotation(math::EulerDegrees({0, 90, 0}));  // an authored bind rotation
-    auto hop = PoseClip::FromJson(
-        {{"curves", json::array({{{"path", "Hips"}, {"property", "position"},
+    auto hop = PoseClip::FromJson(json{{"curves", json::array({{{"path", "Hips"}, {"property", "position"},
                                   {"keys", json::array({json::array({0, {0, 0.5, 0}})})}},
                                  {{"path", "Chest"}, {"property", "rotation"},  // a bare name, two levels down
                                   {"keys", json::array({json::array({0, {10, 0, 0}})})}},

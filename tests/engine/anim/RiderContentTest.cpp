@@ -115,7 +115,7 @@ TEST_F(RiderContent, ARunThroughTheGamesParameterChanges) {
         EXPECT_EQ(animator->GetInteger("AnimationID"), s.animationId) << s.state;
     }
     // Tripped: the upper body pitches forwards (+z) and stays down.
-    const vec3 up = (hips->localRotation() * glm::inverse(hipsBind)) * vec3(0, 1, 0);
+    const vec3 up = (hips->localRotation() * math::Inverse(hipsBind)) * vec3(0, 1, 0);
     EXPECT_GT(up.z, 0.5f);
 }
 
@@ -136,7 +136,7 @@ TEST_F(RiderContent, SteeringLeansTheRiderAndTheTrickSpinsTheWholeModel) {
     for (int i = 0; i < 4; ++i) {
         Run(0.25f);
         const vec3 f = model->transform()->localRotation() * vec3(0, 0, 1);
-        headings.push_back(glm::degrees(std::atan2(f.x, f.z)));
+        headings.push_back(math::Degrees(std::atan2(f.x, f.z)));
     }
     // A quarter turn every quarter second, board and all.
     for (std::size_t i = 1; i < headings.size(); ++i) {

@@ -107,10 +107,10 @@ TEST_F(CameraBrainTest, BlendBetweenAimingCamerasKeepsTheSubjectFramed) {
     for (int i = 0; i < 60; ++i) {
         main.brain->ManualUpdate(1.0f / 60.0f);
         const vec3 toRider = vec3(0, 1, 0) - main.position();
-        ASSERT_GT(glm::dot(main.go->transform()->forward(), glm::normalize(toRider)), 0.9999f) << "frame " << i;
-        ASSERT_GT(glm::length(toRider), 5.9f) << "frame " << i;
+        ASSERT_GT(math::Dot(main.go->transform()->forward(), math::Normalize(toRider)), 0.9999f) << "frame " << i;
+        ASSERT_GT(math::Length(toRider), 5.9f) << "frame " << i;
     }
-    EXPECT_NEAR(glm::distance(main.position(), vec3(6, 3, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(math::Distance(main.position(), vec3(6, 3, 0)), 0.0f, 1e-4f);
 }
 
 TEST_F(CameraBrainTest, FollowKeepsTheOffsetWithDampingAndLooksAtTheTarget) {
@@ -122,8 +122,8 @@ TEST_F(CameraBrainTest, FollowKeepsTheOffsetWithDampingAndLooksAtTheTarget) {
     cam->followOffset = {0, 3, -7};
     cam->damping = {0.5f, 0.0f, 0.0f};
     main.brain->ManualUpdate(1.0f / 60.0f);
-    EXPECT_NEAR(glm::distance(main.position(), vec3(0, 3, -7)), 0.0f, 1e-5f);  // first frame snaps
-    EXPECT_GT(glm::dot(main.go->transform()->forward(), glm::normalize(vec3(0, -3, 7))), 0.9999f);
+    EXPECT_NEAR(math::Distance(main.position(), vec3(0, 3, -7)), 0.0f, 1e-5f);  // first frame snaps
+    EXPECT_GT(math::Dot(main.go->transform()->forward(), math::Normalize(vec3(0, -3, 7))), 0.9999f);
 
     rider->transform()->SetPosition({2, 0, 1});
     main.brain->ManualUpdate(1.0f / 60.0f);

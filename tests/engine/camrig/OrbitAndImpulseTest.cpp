@@ -32,10 +32,10 @@ TEST_F(OrbitAndImpulseTest, OrbitAdvances200DegreesPerSecondAtInputOneAndReverse
         }
         const float expected = invert ? 260.0f : 100.0f;  // 0.5 s at 200°/s, the other way round
         EXPECT_NEAR(orbit->xAxis.value, expected, 1e-3f) << invert;
-        const vec3 wanted = glm::angleAxis(glm::radians(expected), vec3(0, 1, 0)) * vec3(0, 2, -6);
-        EXPECT_NEAR(glm::distance(main.position(), wanted), 0.0f, 1e-4f) << invert;
-        const vec3 toHead = glm::normalize(vec3(0, 1.6f, 0) - main.position());
-        EXPECT_GT(glm::dot(main.go->transform()->forward(), toHead), 0.9999f);
+        const vec3 wanted = math::AngleAxis(math::Radians(expected), vec3(0, 1, 0)) * vec3(0, 2, -6);
+        EXPECT_NEAR(math::Distance(main.position(), wanted), 0.0f, 1e-4f) << invert;
+        const vec3 toHead = math::Normalize(vec3(0, 1.6f, 0) - main.position());
+        EXPECT_GT(math::Dot(main.go->transform()->forward(), toHead), 0.9999f);
     }
 }
 
@@ -62,7 +62,7 @@ struct ShakeRig {
         float peak = 0.0f;
         for (float t = 0; t < seconds; t += 1.0f / 60.0f) {
             main.brain->ManualUpdate(1.0f / 60.0f);
-            peak = std::max(peak, glm::distance(main.position(), vec3(1, 2, 3)));
+            peak = std::max(peak, math::Distance(main.position(), vec3(1, 2, 3)));
         }
         return peak;
     }
@@ -104,8 +104,8 @@ TEST_F(OrbitAndImpulseTest, StrongerImpulsesShakeHarderAndImpulsesAddUp) {
     const vec3 both = offsetAfter(2.0f, 3.0f);
     const vec3 firstAlone = offsetAfter(2.0f, 0.0f);
     const vec3 secondAlone = offsetAfter(1e-6f, 3.0f);
-    EXPECT_GT(glm::length(secondAlone), 0.0f);
-    EXPECT_NEAR(glm::distance(both, firstAlone + secondAlone), 0.0f, 1e-5f);
+    EXPECT_GT(math::Length(secondAlone), 0.0f);
+    EXPECT_NEAR(math::Distance(both, firstAlone + secondAlone), 0.0f, 1e-5f);
 }
 
 TEST_F(OrbitAndImpulseTest, ShakesAreTheSameOnEveryRunWithTheSameSeed) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "CoreTestSupport.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"

@@ -69,7 +69,7 @@ TEST_F(ObjectModelTest, EulerAnglesRoundTrip) {
     for (const vec3& e : cases) {
         const quat q = math::EulerDegrees(e);
         const quat back = math::EulerDegrees(math::ToEulerDegrees(q));
-        EXPECT_NEAR(std::fabs(glm::dot(q, back)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+        EXPECT_NEAR(std::fabs(math::Dot(q, back)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
     }
 }
 

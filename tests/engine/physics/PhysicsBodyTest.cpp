@@ -94,7 +94,7 @@ TEST_F(BodyTest, FrozenRotationKeepsOrientationAfterAnOffCentreImpulse) {
     rb->AddForceAtPosition({0, 0, 50}, go->transform()->position() + vec3(0, 1, 0), ForceMode::Impulse);
     Steps(30);
     const quat after = go->transform()->rotation();
-    EXPECT_NEAR(std::fabs(glm::dot(before, after)), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(math::Dot(before, after)), 1.0f, 1e-6f);
     EXPECT_GT(go->transform()->position().z, 10.0f);
 
     // The same push without frozen rotation turns the body: the check above is not vacuous.
@@ -104,7 +104,7 @@ TEST_F(BodyTest, FrozenRotationKeepsOrientationAfterAnOffCentreImpulse) {
     auto* frb = free->AddComponent<Rigidbody>();
     frb->AddForceAtPosition({0, 0, 50}, free->transform()->position() + vec3(0, 1, 0), ForceMode::Impulse);
     Steps(30);
-    EXPECT_LT(std::fabs(glm::dot(quat(1, 0, 0, 0), free->transform()->rotation())), 0.99f);
+    EXPECT_LT(std::fabs(math::Dot(quat(1, 0, 0, 0), free->transform()->rotation())), 0.99f);
 }
 
 TEST_F(BodyTest, DragSlowsByItsFactorEachStep) {

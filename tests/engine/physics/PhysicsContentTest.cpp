@@ -2,6 +2,7 @@
 #include "PhysicsTestSupport.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 
 using namespace engine;
 

@@ -43,9 +43,10 @@ struct Offscreen {
     if (!(off).ok) GTEST_SKIP() << "No GL driver could be opened offscreen: " << (off).backend->error()
 
 inline ::testing::AssertionResult Near(vec3 got, vec3 want, float tol = 0.04f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(got - want), vec3(tol)))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << got.r << ", " << got.g << ", " << got.b << "), expected ("
-                                         << want.r << ", " << want.g << ", " << want.b << ")";
+    const vec3 off = math::Abs(got - want);
+    if (off.x <= tol && off.y <= tol && off.z <= tol) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour (" << got.x << ", " << got.y << ", " << got.z << "), expected ("
+                                         << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 }  // namespace rendertest

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "RenderTestSupport.h"
+#include "engine/core/ContentJson.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -43,13 +44,13 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
         for (const auto& v : m->vertices) centre += v.position / float(m->vertices.size());
         for (std::size_t t = 0; t < m->triangleCount(); ++t) {
             const vec3 n = FaceNormal(*m, t);
-            ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f);
+            ASSERT_NEAR(math::Length(n), 1.0f, 1e-3f);
             // The stored normal agrees with the winding the GPU culls by.
-            const vec3 wound = glm::cross(m->vertices[t * 3 + 1].position - m->vertices[t * 3].position,
+            const vec3 wound = math::Cross(m->vertices[t * 3 + 1].position - m->vertices[t * 3].position,
                                           m->vertices[t * 3 + 2].position - m->vertices[t * 3].position);
-            ASSERT_GT(glm::dot(wound, n), 0.0f);
+            ASSERT_GT(math::Dot(wound, n), 0.0f);
             if (c.closedConvex) {
-                ASSERT_GT(glm::dot(n, FaceCentre(*m, t) - centre), 0.0f) << "face " << t;
+                ASSERT_GT(math::Dot(n, FaceCentre(*m, t) - centre), 0.0f) << "face " << t;
             } else {
                 ASSERT_GT(n.y, 0.99f);
             }
@@ -58,7 +59,7 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
 }
 
 TEST(Mesh, WedgeRisesTowardsPlusZ) {
-    auto m = Mesh::FromJson({{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
+    auto m = Mesh::FromJson(json{{"primitive", "wedge"}, {"size", {2, 1, 4}}}, "test/wedge.json");
     for (const auto& v : m->vertices) {
         if (v.position.y > 0.49f) {
             EXPECT_NEAR(v.position.z, 2.0f, 1e-4f);  // only the +z edge is high
@@ -67,7 +68,7 @@ TEST(Mesh, WedgeRisesTowardsPlusZ) {
 }
 
 TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
-    auto m = Mesh::FromJson({{"primitive", "terrain"}, {"size", {20, 1, 60}}, {"segments", 10}, {"rings", 30}, {"amplitude", 0.8}, {"seed", 3}},
+    auto m = Mesh::FromJson(json{{"primitive", "terrain"}, {"size", {20, 1, 60}}, {"segments", 10}, {"rings", 30}, {"amplitude", 0.8}, {"seed", 3}},
                             "test/terrain.json");
     EXPECT_GT(m->bounds.size().y, 0.05f);  // not flat
     EXPECT_LE(m->bounds.max.y, 0.8f + 1e-4f);
@@ -84,7 +85,7 @@ TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
 }
 
 TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
-    auto m = Mesh::FromJson({{"parts",
+    auto m = Mesh::FromJson(json{{"parts",
                               {{{"primitive", "box"}, {"position", {0, 5, 0}}, {"color", "#FF0000"}},
                                {{"primitive", "sphere"}, {"radius", 2}, {"inverted", true}, {"gradient", {"#000000", "#FFFFFF"}}}}}},
                             "test/parts.json");
@@ -96,8 +97,8 @@ TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
             sawRed = true;
             EXPECT_EQ(v.color, vec4(1, 0, 0, 1));
         } else {
-            EXPECT_LT(glm::dot(v.normal, FaceCentre(*m, t)), 0.0f);  // dome faces inwards
-            EXPECT_NEAR(v.color.r, (v.position.y + 2.0f) / 4.0f, 0.02f);  // bottom black to top white
+            EXPECT_LT(math::Dot(v.normal, FaceCentre(*m, t)), 0.0f);  // dome faces inwards
+            EXPECT_NEAR(v.color.x, (v.position.y + 2.0f) / 4.0f, 0.02f);  // bottom black to top white
         }
     }
     EXPECT_TRUE(sawRed);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -52,7 +53,7 @@ inline Camera* MakeCamera(vec3 position, const std::string& name = "Camera") {
 }
 
 inline MeshRenderer* MakeBox(vec3 position, const std::string& name = "Box", int layer = 0) {
-    auto box = Mesh::FromJson({{"primitive", "box"}}, "test/box.json");
+    auto box = Mesh::FromJson(json{{"primitive", "box"}}, "test/box.json");
     GameObject* go = GameObject::Create(name);
     go->layer = layer;
     go->transform()->SetPosition(position);

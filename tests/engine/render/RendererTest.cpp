@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "engine/core/ContentJson.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/TrailRenderer.h"

@@ -126,7 +126,7 @@ TEST(Camera, WorldToScreenAndBackAgree) {
     for (vec3 p : {vec3(3, 4, 12), vec3(-2, 0, 5), vec3(0, 1, 30)}) {
         const vec3 s = cam->WorldToScreenPoint(p);
         const vec3 back = cam->ScreenToWorldPoint(s);
-        EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-3f);
+        EXPECT_NEAR(math::Distance(back, p), 0.0f, 1e-3f);
     }
     // Up on screen is up in the world; right is +x: our world is left-handed.
     Camera* flat = MakeCamera({0, 0, 0}, "Flat");

@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Log.h"
 #include "engine/services/Analytics.h"
 

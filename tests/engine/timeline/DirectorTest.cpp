@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/camrig/VirtualCamera.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -76,14 +77,13 @@ TEST_F(DirectorTest, PlaysATwoTrackTimelineWithTheRightObjectsOnAtTheRightTimes)
 }
 
 TEST_F(DirectorTest, OutputsNameTheTracksAndTheNamedTrackBindsTheAnimator) {
-    auto wave = PoseClip::FromJson({{"curves", json::array({{{"path", "Arm"}, {"property", "rotation"},
+    auto wave = PoseClip::FromJson(json{{"curves", json::array({{{"path", "Arm"}, {"property", "rotation"},
                                                              {"keys", json::array({json::array({0, {0, 0, 0}}),
                                                                                    json::array({1, {0, 0, 90}})})}}})}},
                                    "clips/Wave.json");
     Assets::Put("clips/Wave.json", wave);
-    Assets::Put("clips/Still.json", PoseClip::FromJson({{"curves", json::array()}}, "clips/Still.json"));
-    auto timeline = TimelineAsset::FromJson(
-        {{"tracks", json::array({{{"name", "Extras"}, {"type", "activation"}},
+    Assets::Put("clips/Still.json", PoseClip::FromJson(json{{"curves", json::array()}}, "clips/Still.json"));
+    auto timeline = TimelineAsset::FromJson(json{{"tracks", json::array({{{"name", "Extras"}, {"type", "activation"}},
                                  {{"name", "Player"}, {"type", "animation"},
                                   {"clips", json::array({{{"start", 0}, {"duration", 1}, {"clip", "clips/Wave.json"}},
                                                          {{"start", 1}, {"duration", 1}, {"state", "Idle"}}})}}})}},
@@ -91,8 +91,7 @@ TEST_F(DirectorTest, OutputsNameTheTracksAndTheNamedTrackBindsTheAnimator) {
     GameObject* model = GameObject::Create("Model");
     Transform* arm = GameObject::Create("Arm", model->transform())->transform();
     auto* animator = model->AddComponent<Animator>();
-    animator->controller = AnimatorController::FromJson(
-        {{"states", json::array({{{"name", "Ride"}, {"clip", "clips/Still.json"}}, {{"name", "Idle"}, {"clip", "clips/Still.json"}}})}},
+    animator->controller = AnimatorController::FromJson(json{{"states", json::array({{{"name", "Ride"}, {"clip", "clips/Still.json"}}, {{"name", "Idle"}, {"clip", "clips/Still.json"}}})}},
         "c.json");
 
     Director* d = GameObject::Create("Cutscene")->AddComponent<Director>();
@@ -110,7 +109,7 @@ TEST_F(DirectorTest, OutputsNameTheTracksAndTheNamedTrackBindsTheAnimator) {
 
     d->Play();
     RunTo(d, 0.5);  // the animator shows what the director laid over it in the same frame
-    EXPECT_NEAR(glm::degrees(glm::angle(arm->localRotation())), 45.0f, 0.01f);
+    EXPECT_NEAR(math::Degrees(math::Angle(arm->localRotation())), 45.0f, 0.01f);
     RunTo(d, 1.5);
     EXPECT_EQ(animator->currentStateName(), "Idle");
     // The unbound activation track only warns, once.
@@ -178,7 +177,7 @@ TEST(MutatedTimeline, TimelinesFailOnlyWithContentErrors) {
     World::Get().Clear();
     Assets::Clear();
     Assets::SetContentRoot(PD_CONTENT_DIR);
-    const json original = Assets::ReadJson("assets/timelines/WinCutscene.json");
+    const json original = ReadContentJson("assets/timelines/WinCutscene.json");
     std::mt19937 rng(11);
     static const std::vector<json> replacements{nullptr, -1, 0, 1e30, "", "Player", "camera", true, json::array(), json::object()};
     int loaded = 0;

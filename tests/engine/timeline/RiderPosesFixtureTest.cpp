@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/camrig/CameraBrain.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"

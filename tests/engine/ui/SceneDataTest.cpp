@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
+#include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
