@@ -123,6 +123,10 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     state.counters["allocs_per_frame"] = static_cast<double>(gameAllocations) / frames;
     state.counters["bot_allocs_per_frame"] = static_cast<double>(botAllocations) / frames;
     // Steady frames allocate nothing; the mean above is what the frames that spawn or load add.
+    // The median frame's count: what a frame without a spawn, a pickup or a save costs (0).
+    std::vector<unsigned long long> sortedCounts = perFrame;
+    std::sort(sortedCounts.begin(), sortedCounts.end());
+    state.counters["allocs_median_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts[sortedCounts.size() / 2]);
     state.counters["alloc_free_frames_pct"] =
         100.0 * static_cast<double>(std::count(perFrame.begin(), perFrame.end(), 0ull)) / static_cast<double>(std::max<std::size_t>(perFrame.size(), 1));
     state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget

@@ -65,9 +65,8 @@ void OccluderFade::LateUpdate() {
         const vec3 eye = transform()->position();
         const vec3 target = rider->transform()->position() + vec3(0.0f, _riderHeight, 0.0f);
         const Transform* riderRoot = rider->transform();
-        for (Renderer* r : Renderer::all()) {
-            // Seen by some camera at this frame's visibility pass: a flag, so thousands of off-screen
-            // renderers cost one test each before anything is looked up.
+        // Only what some camera saw at the last visibility pass can stand in the way.
+        for (Renderer* r : Renderer::seen()) {
             if (!r->isVisible() || !r->isDrawn() || r->worldSpaceBounds() || !dynamic_cast<MeshRenderer*>(r)) continue;
             if (!camera->IsLayerVisible(r->gameObject()->layer) || r->transform()->IsChildOf(riderRoot)) continue;
             const Bounds& b = r->bounds();

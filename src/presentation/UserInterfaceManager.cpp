@@ -1,5 +1,6 @@
 #include "presentation/UserInterfaceManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,11 +44,15 @@ void UserInterfaceManager::Describe(Schema<UserInterfaceManager>& s) {
 }
 REGISTER_BEHAVIOUR(UserInterfaceManager);
 
-std::string UserInterfaceManager::ScoreText(float score) {
+std::string_view UserInterfaceManager::ScoreText(float score, ScoreBuffer& out) {
     const long rounded = math::RoundHalfEven(score);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%s%04ld", rounded < 0 ? "-" : "", std::labs(rounded));
-    return std::string("Score : <color=yellow>") + digits + "</color>";
+    const int n = std::snprintf(out.data(), out.size(), "Score : <color=yellow>%s%04ld</color>", rounded < 0 ? "-" : "", std::labs(rounded));
+    return std::string_view(out.data(), static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(out.size()) - 1)));
+}
+
+std::string UserInterfaceManager::ScoreText(float score) {
+    ScoreBuffer out;
+    return std::string(ScoreText(score, out));
 }
 
 void UserInterfaceManager::Start() {
@@ -93,8 +98,12 @@ void UserInterfaceManager::Update() {
     const Game* game = Game::instance.Get();
     const long score = math::RoundHalfEven(Game::Score);
     if (!_countersShown || score != _shownScore || Game::CoinsCollected != _shownCoins) {
-        if (distanceTravelledText) distanceTravelledText->SetText(ScoreText(Game::Score));
-        if (coinsCollectedText) coinsCollectedText->SetText(std::to_string(Game::CoinsCollected));
+        ScoreBuffer buffer;
+        if (distanceTravelledText) distanceTravelledText->SetText(ScoreText(Game::Score, buffer));
+        if (coinsCollectedText) {
+            const int n = std::snprintf(buffer.data(), buffer.size(), "%d", Game::CoinsCollected);
+            coinsCollectedText->SetText(std::string_view(buffer.data(), static_cast<std::size_t>(std::max(n, 0))));
+        }
         _shownScore = score;
         _shownCoins = Game::CoinsCollected;
         _countersShown = true;

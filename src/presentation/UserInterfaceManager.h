@@ -2,9 +2,11 @@
 // The in-level HUD: score and coin counters, goal bar, steering slider, portrait, trick-ramp arrow,
 // and the start, pause, game-over and win panels switched by the run's state. The end and pause
 // panels are recomputed from the run state every frame, so nothing else needs to remember them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -41,7 +43,10 @@ public:
     engine::Ref<engine::GameObject> _buttonPrompt;
 
     // "Score : <color=yellow>0012</color>": the score rounded half to even, at least four digits.
+    using ScoreBuffer = std::array<char, 64>;
     static std::string ScoreText(float score);
+    // The same into a buffer of the caller's, without allocating.
+    static std::string_view ScoreText(float score, ScoreBuffer& out);
 
     void MoveTrickArrow(engine::vec3 currentTrickRamp);
     void HideTrickArrow();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/RecycledBlocks.h"
+
 namespace engine {
 
 struct RoutineEntry;  // the engine's bookkeeping for one started routine
@@ -33,6 +35,10 @@ public:
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept;
+        // Frames of ended routines are reused: a behaviour that starts one per pickup or per
+        // beat does not go to the heap each time.
+        static void* operator new(std::size_t size) { return RecycledBlocks::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { RecycledBlocks::Release(frame, size); }
     };
 
     Routine() = default;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -26,6 +27,9 @@ struct RoutineEntry {
     bool running = false;
     bool stopped = false;
     bool finished = false;
+
+    static void* operator new(std::size_t size) { return RecycledBlocks::Allocate(size); }
+    static void operator delete(void* entry, std::size_t size) noexcept { RecycledBlocks::Release(entry, size); }
 };
 
 class RoutineScheduler {

@@ -97,6 +97,7 @@ void World::FlipActiveFlags(GameObject* go, bool active, std::vector<GameObject*
         if (o->_activeInHierarchy != active && ShouldBeActive(o) == active) {
             o->_activeInHierarchy = active;
             changed.push_back(o);
+            ++_activationVersion;
         }
     }
 }
@@ -142,9 +143,34 @@ void World::RefreshFrameCalls(const Behaviour* b) {
     const std::size_t slot = b->_worldIndex;
     if (slot >= _frameCalls.size() || _behaviours[slot] != b) return;
     const bool live = b->_started && b->_onEnableDone;
-    _frameCalls[slot] = !live ? 0
-                              : static_cast<std::uint8_t>((b->_wantsUpdate ? kCallsUpdate : 0) | (b->_wantsLateUpdate ? kCallsLateUpdate : 0) |
-                                                          (b->_wantsFixedUpdate ? kCallsFixedUpdate : 0));
+    const std::uint8_t calls = !live ? 0
+                                     : static_cast<std::uint8_t>((b->_wantsUpdate ? kCallsUpdate : 0) | (b->_wantsLateUpdate ? kCallsLateUpdate : 0) |
+                                                                 (b->_wantsFixedUpdate ? kCallsFixedUpdate : 0));
+    if (_frameCalls[slot] == calls) return;
+    _frameCalls[slot] = calls;
+    ++_callsVersion;
+}
+
+void World::BuildCallList(CallList& list, std::uint8_t call, std::size_t from) {
+    list.slots.clear();
+    for (std::size_t i = from; i < _frameCalls.size(); ++i)
+        if (_frameCalls[i] & call) list.slots.push_back(static_cast<std::uint32_t>(i));
+    list.version = _callsVersion;
+    list.partial = from != 0;
+}
+
+template <typename Call>
+void World::RunCalls(CallList& list, std::uint8_t call, Call&& invoke) {
+    if (list.version != _callsVersion || list.partial) BuildCallList(list, call, 0);
+    for (std::size_t k = 0; k < list.slots.size(); ++k) {
+        const std::size_t i = list.slots[k];
+        if (_frameCalls[i] & call) invoke(_behaviours[i]);
+        if (list.version != _callsVersion) {
+            // Calls changed under the loop: go on from the next place with the list as it is now.
+            BuildCallList(list, call, i + 1);
+            k = static_cast<std::size_t>(-1);
+        }
+    }
 }
 
 void World::EnableBehaviour(Behaviour* b) {
@@ -254,6 +280,7 @@ void World::DestroyComponent(Component* c, bool objectGoing) {
         if (b->_worldIndex < _behaviours.size() && _behaviours[b->_worldIndex] == b) {
             _behaviours[b->_worldIndex] = nullptr;
             _frameCalls[b->_worldIndex] = 0;
+            ++_callsVersion;
         }
         if (b->_startQueued) std::replace(_pendingStart.begin(), _pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
         _behavioursDirty = true;
@@ -270,6 +297,7 @@ void World::DestroyObjectTree(GameObject* go) {
     for (GameObject* o : subtree) {
         if (!o->_activeInHierarchy) continue;
         o->_activeInHierarchy = false;
+        ++_activationVersion;
         for (auto& c : o->_components)
             if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_onEnableDone) DisableBehaviour(b);
     }
@@ -285,9 +313,14 @@ void World::DestroyObjectTree(GameObject* go) {
 void World::Compact() {
     if (_objectsDirty) {
         // One pass over the objects, however many were destroyed this frame.
-        auto keep = std::stable_partition(_objects.begin(), _objects.end(), [](const auto& o) { return !o->_pendingFree; });
-        _graveyard.insert(_graveyard.end(), std::make_move_iterator(keep), std::make_move_iterator(_objects.end()));
-        _objects.erase(keep, _objects.end());
+        // In place, keeping the order (std::stable_partition would take a buffer from the heap).
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < _objects.size(); ++i) {
+            if (_objects[i]->_pendingFree) _graveyard.push_back(std::move(_objects[i]));
+            else if (kept != i) _objects[kept++] = std::move(_objects[i]);
+            else ++kept;
+        }
+        _objects.resize(kept);
         _graveyard.clear();
         _objectsDirty = false;
     }
@@ -303,6 +336,7 @@ void World::Compact() {
         }
         _behaviours.resize(kept);
         _frameCalls.resize(kept);
+        ++_callsVersion;  // places moved
         _pendingStart.erase(std::remove(_pendingStart.begin(), _pendingStart.end(), nullptr), _pendingStart.end());
         _behavioursDirty = false;
     }
@@ -319,6 +353,7 @@ void World::Clear() {
     _objects.clear();
     _behaviours.clear();
     _frameCalls.clear();
+    ++_callsVersion;
     _pendingStart.clear();
     _routineScheduler.Clear();
     _delayedCalls.Clear();
@@ -384,11 +419,9 @@ void World::FixedSteps() {
         ++_fixedSteps;
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
-        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-            if (!(_frameCalls[i] & kCallsFixedUpdate)) continue;
-            Behaviour* b = _behaviours[i];
+        RunCalls(_fixedUpdateList, kCallsFixedUpdate, [](Behaviour* b) {
             if (b && b->_wantsFixedUpdate && b->_started && b->_onEnableDone) b->FixedUpdate();
-        }
+        });
         for (System* s : _systems) s->PhysicsStep();
         ResumeRoutines(WaitKind::FixedStep);
         Time::fixedTime += Time::fixedDeltaTime;
@@ -417,11 +450,9 @@ void World::Frame(double unscaledDelta) {
     FixedSteps();
 
     _phase = Phase::Update;
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        if (!(_frameCalls[i] & kCallsUpdate)) continue;
-        Behaviour* b = _behaviours[i];
+    RunCalls(_updateList, kCallsUpdate, [](Behaviour* b) {
         if (b && b->_wantsUpdate && b->_started && b->_onEnableDone) b->Update();
-    }
+    });
 
     _phase = Phase::Routines;
     ResumeRoutines(WaitKind::NextFrame);
@@ -430,11 +461,9 @@ void World::Frame(double unscaledDelta) {
     _delayedCalls.RunDue();
 
     _phase = Phase::LateUpdate;
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-        if (!(_frameCalls[i] & kCallsLateUpdate)) continue;
-        Behaviour* b = _behaviours[i];
+    RunCalls(_lateUpdateList, kCallsLateUpdate, [](Behaviour* b) {
         if (b && b->_wantsLateUpdate && b->_started && b->_onEnableDone) b->LateUpdate();
-    }
+    });
     for (System* s : _systems) s->AfterUpdate();
 
     _phase = Phase::Render;

@@ -66,6 +66,9 @@ public:
     void Stop(RoutineEntry& entry);
 
     long frame() const { return _frame; }
+    // Changes whenever some object's active-in-hierarchy flag does (activation, deactivation,
+    // destruction): a system that keeps lists of active things rebuilds them only then.
+    std::uint64_t activationVersion() const { return _activationVersion; }
     enum class Phase { Idle, Start, Fixed, Update, Routines, Invokes, LateUpdate, Render, EndOfFrame, Destroy };
     Phase phase() const { return _phase; }
     long fixedStepCount() const { return _fixedSteps; }
@@ -129,6 +132,22 @@ private:
     std::vector<std::uint8_t> _frameCalls;
     static constexpr std::uint8_t kCallsUpdate = 1, kCallsLateUpdate = 2, kCallsFixedUpdate = 4;
     void RefreshFrameCalls(const Behaviour* b);
+    // The places in _behaviours of those that take one call, in that order; rebuilt only when some
+    // behaviour's calls changed (_callsVersion), so a frame does not even read the bytes of the
+    // thousands that take none.
+    struct CallList {
+        std::vector<std::uint32_t> slots;
+        std::uint64_t version = ~std::uint64_t{0};
+        bool partial = false;  // rebuilt in the middle of a loop: only the places after one
+    };
+    std::uint64_t _callsVersion = 0;
+    CallList _updateList, _lateUpdateList, _fixedUpdateList;
+    void BuildCallList(CallList& list, std::uint8_t call, std::size_t from);
+    // Calls `call` on each behaviour that takes it, in list order. A behaviour that starts taking
+    // it during the loop, at a later place, is called in this loop too, as a walk over the whole
+    // list would call it.
+    template <typename Call>
+    void RunCalls(CallList& list, std::uint8_t call, Call&& invoke);
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startBatch;
     std::vector<std::shared_ptr<ObjectLink>> _startLinks;
@@ -145,6 +164,7 @@ private:
     double _fixedAccumulator = 0.0;
     double _frameScaledDelta = 0.0;
     long _frame = 0;
+    std::uint64_t _activationVersion = 0;
     bool _behavioursDirty = false;
     LentLists<GameObject*> _objectLists;
     LentLists<Behaviour*> _behaviourLists;

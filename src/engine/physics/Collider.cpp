@@ -16,7 +16,7 @@ namespace engine {
 Collider::Collider() { ReceiveFrameCalls(false, false, false); }
 
 Collider::~Collider() {
-    if (_entry) PhysicsWorld::Get().RemoveCollider(this, true);
+    if (_entry || _parked) PhysicsWorld::Get().RemoveCollider(this, true);
 }
 
 void Collider::Describe(Schema<Collider>& s) {

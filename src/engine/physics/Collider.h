@@ -49,6 +49,9 @@ protected:
 private:
     friend class physics_detail::PhysicsWorldImpl;
     physics_detail::ColliderEntry* _entry = nullptr;
+    // While disabled: its entry, Bullet shape and object kept for the next enable (a pooled piece
+    // handed out again re-enters the world without building anything).
+    physics_detail::ColliderEntry* _parked = nullptr;
     mutable bool _warned = false;
 };
 

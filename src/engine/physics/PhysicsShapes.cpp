@@ -119,8 +119,10 @@ btTransform PhysicsWorldImpl::ColliderPose(const ColliderEntry& e) const {
 void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     Collider* c = e.collider;
     e.parentSeen = e.transform->parent();
-    e.key = MakeKey(*c, e.key.kind);
-    e.shape = BuildShape(e.key, e.center);
+    if (ShapeKey key = MakeKey(*c, e.key.kind); !e.shape || !(key == e.key)) {
+        e.key = std::move(key);
+        e.shape = BuildShape(e.key, e.center);
+    }
     e.layer = std::clamp(c->gameObject()->layer, 0, 31);
     if (!e.shape) {
         c->WarnOnce("has no usable shape (a convex mesh needs points that span a volume); it is left out of physics");

@@ -6,7 +6,7 @@ namespace engine::physics_detail {
 void PhysicsWorldImpl::AddCollider(Collider* c) {
     if (c->_entry) return;
     FreshIfEmpty();
-    auto owned = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> owned = Unpark(c);
     ColliderEntry* e = owned.get();
     e->collider = c;
     e->seq = nextSeq++;
@@ -21,9 +21,34 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
     structureDirty = true;
 }
 
+std::unique_ptr<ColliderEntry> PhysicsWorldImpl::Unpark(Collider* c) {
+    ColliderEntry* p = c->_parked;
+    if (!p) return std::make_unique<ColliderEntry>();
+    c->_parked = nullptr;
+    std::unique_ptr<ColliderEntry> owned = std::move(parked[p->index]);
+    EraseFrom(parked, p);
+    // Everything as a new entry has it, but what the shape was built from and the Bullet parts:
+    // BuildStandalone keeps them while the key still matches.
+    ColliderEntry fresh;
+    fresh.key = std::move(p->key);
+    fresh.center = p->center;
+    fresh.shape = std::move(p->shape);
+    fresh.object = std::move(p->object);
+    *p = std::move(fresh);
+    return owned;
+}
+
 void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {
     ColliderEntry* e = c->_entry;
-    if (!e) return;
+    if (!e) {
+        if (ColliderEntry* p = c->_parked; p && dying) {
+            c->_parked = nullptr;
+            if (auto it = records.find(p->transform); it != records.end()) ForgetIfEmpty(it, true);
+            std::unique_ptr<ColliderEntry> gone = std::move(parked[p->index]);
+            EraseFrom(parked, p);
+        }
+        return;
+    }
     c->_entry = nullptr;
     if (e->body) Detach(e);
     if (e->inWorld) world->removeCollisionObject(e->object.get());
@@ -33,9 +58,16 @@ void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {
     if (auto it = records.find(e->transform); it != records.end()) {
         auto& list = it->second.colliders;
         list.erase(std::remove(list.begin(), list.end(), e), list.end());
-        ForgetIfEmpty(it, dying);
+        // A parked collider's record stays (untracked) so that its return does not allocate one.
+        if (dying) ForgetIfEmpty(it, true);
+        else if (list.empty() && !it->second.body) it->first->SetTracked(false);
     }
+    std::unique_ptr<ColliderEntry> owned = std::move(colliders[e->index]);
     EraseFrom(colliders, e);
+    if (dying) return;
+    e->index = parked.size();
+    parked.push_back(std::move(owned));
+    c->_parked = e;
 }
 
 void PhysicsWorldImpl::AddBody(Rigidbody* rb) {

@@ -136,8 +136,11 @@ public:
     // ---------------------------------------------------------------- registration
     void AddCollider(Collider* c);
 
-    // dying: called from a destructor, when the transform may already be gone.
+    // dying: called from a destructor, when the transform may already be gone. Otherwise the entry
+    // is parked with its shape and object for the collider's next enable.
     void RemoveCollider(Collider* c, bool dying = false);
+    // A parked entry made ready for its collider again, or a new one.
+    std::unique_ptr<ColliderEntry> Unpark(Collider* c);
     void AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb, bool dying = false);
 
@@ -225,6 +228,8 @@ public:
     std::array<std::uint32_t, 32> matrix{};
     vec3 gravity = kDefaultGravity;
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    // Entries of disabled colliders, out of the world, their shapes and objects kept (index: here).
+    std::vector<std::unique_ptr<ColliderEntry>> parked;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::unordered_map<Transform*, TrackRecord> records;  // looked up, never iterated
     std::vector<Transform*> changed;

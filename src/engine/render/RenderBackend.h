@@ -13,6 +13,14 @@ public:
     virtual void BeginFrame(int width, int height) = 0;
     // Clears as the camera's flags say, then draws the queue.
     virtual void DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& lighting) = 0;
+    // The picture of DrawCamera(back) then DrawCamera(front), where `front` clears only the depth (a
+    // world drawn over a sky camera's picture). A backend may draw front's opaque work first and
+    // back's only where that left room, so that a software rasteriser shades each pixel once.
+    virtual void DrawCameraOver(const CameraView& back, const RenderQueue& backQueue, const CameraView& front, const RenderQueue& frontQueue,
+                                const FrameLighting& lighting) {
+        DrawCamera(back, backQueue, lighting);
+        DrawCamera(front, frontQueue, lighting);
+    }
     virtual void DrawOverlay(const DrawList2D& list, int width, int height) = 0;
     virtual void EndFrame() = 0;
     virtual int drawCalls() const = 0;  // of the last frame

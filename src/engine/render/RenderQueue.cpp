@@ -1,6 +1,7 @@
 #include "engine/render/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -102,7 +103,16 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             if (m) addOne(*m);
     }
 
-    std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    // Near first, so that a software rasteriser's depth test throws away what lies behind before
+    // shading it (the slope behind the rider, trees and rocks); runs of one mesh and state still go
+    // as one instanced draw. Whole bands of kOpaqueBand units share a place, and inside a band the
+    // mesh and state decide, so that instancing is not lost to small differences in depth.
+    std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) {
+        const float ba = std::floor(a.depth / kOpaqueBand), bb = std::floor(b.depth / kOpaqueBand);
+        if (ba != bb) return ba < bb;
+        if (a.key != b.key) return a.key < b.key;
+        return a.depth < b.depth;
+    });
     for (const Item& it : _opaqueItems) {
         if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey())
             opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, 0, 0, it.depth});

@@ -56,6 +56,9 @@ struct DrawBatch {
 
 class RenderQueue {
 public:
+    // Opaque work is drawn in bands of this many units along the view, nearest first; inside a
+    // band, one instanced batch per mesh and state.
+    static constexpr float kOpaqueBand = 6.0f;
     std::vector<InstanceData> instances;
     std::vector<DynamicVertex> dynamicVertices;
     std::vector<DrawBatch> opaque;

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
@@ -46,9 +47,8 @@ void RenderSystem::UpdateVisibility() {
     _changed.clear();
     _visibleCount = 0;
     const bool collect = _backend != nullptr;
-    const auto& all = Renderer::all();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        Renderer* r = all[i];
+    RefreshCandidates();
+    for (Renderer* r : _candidates) {
         bool seen = false;
         if (r->isDrawn()) {
             const Bounds& b = r->bounds();
@@ -66,8 +66,22 @@ void RenderSystem::UpdateVisibility() {
             _changed.push_back(r);
         }
     }
+    Renderer::SetSeen(_candidates);
     // Listeners may switch objects on and off or make new ones; the pass above is already done.
     for (std::size_t i = 0; i < _changed.size(); ++i) Notify(_changed[i], _changed[i]->_visible);
+}
+
+void RenderSystem::RefreshCandidates() {
+    const std::uint64_t activation = World::Get().activationVersion(), registry = Renderer::registryVersion();
+    if (_candidatesValid && activation == _candidatesActivation && registry == _candidatesRegistry) return;
+    _candidatesValid = true;
+    _candidatesActivation = activation;
+    _candidatesRegistry = registry;
+    // In the registry's order, as a pass over every renderer would meet them. A renderer still seen
+    // stays for one more pass, which tells it it is no longer.
+    _candidates.clear();
+    for (Renderer* r : Renderer::all())
+        if (r->_visible || r->onDrawnObject()) _candidates.push_back(r);
 }
 
 void RenderSystem::Notify(Renderer* r, bool visible) {
@@ -84,23 +98,57 @@ void RenderSystem::Notify(Renderer* r, bool visible) {
 }
 
 
+bool RenderSystem::ClearsColour(const Camera& c) {
+    return c.clearFlags == CameraClearFlags::SolidColor || c.clearFlags == CameraClearFlags::Skybox;
+}
+
 void RenderSystem::Render() {
     Simulate(Time::deltaTime);
     UpdateVisibility();
     const int w = Screen::width(), h = Screen::height();
     if (_backend) _backend->BeginFrame(w, h);
     const FrameLighting lighting = FrameLighting::FromScene();
+    // Every camera covers the whole screen, so one that clears the colour hides all drawn before
+    // it: those are not drawn at all (their notifications still run). On a software rasteriser a
+    // sky drawn twice is a whole screen shaded for nothing.
+    std::size_t firstShown = 0;
+    for (std::size_t c = 0; c < _cameras.size(); ++c)
+        if (ClearsColour(*_cameras[c])) firstShown = c;
+    // A colour-clearing camera followed by one that clears only the depth is held back and drawn
+    // with it (DrawCameraOver), so the backend can shade the covered part of its picture not at all.
+    bool holding = false;
+    CameraView heldView;
+    auto drawHeld = [&] {
+        if (holding) _backend->DrawCamera(heldView, _heldQueue, lighting);
+        holding = false;
+    };
     for (std::size_t c = 0; c < _cameras.size(); ++c) {
         Camera* cam = _cameras[c];
         if (!cam->isActiveAndEnabled()) continue;  // switched off by an earlier camera's listeners
-        if (_backend) {
+        if (_backend && c >= firstShown) {
             const CameraView view = CameraView::Of(*cam, w, h);
-            _queue.Build(view, _seenBy[c], &lighting);
-            _backend->DrawCamera(view, _queue, lighting);
+            if (holding && cam->clearFlags == CameraClearFlags::Depth) {
+                _queue.Build(view, _seenBy[c], &lighting);
+                _backend->DrawCameraOver(heldView, _heldQueue, view, _queue, lighting);
+                holding = false;
+            } else {
+                drawHeld();
+                const bool nextOnlyDepth = c + 1 < _cameras.size() && _cameras[c + 1]->isActiveAndEnabled() &&
+                                           _cameras[c + 1]->clearFlags == CameraClearFlags::Depth;
+                if (ClearsColour(*cam) && nextOnlyDepth) {
+                    _heldQueue.Build(view, _seenBy[c], &lighting);
+                    heldView = view;
+                    holding = true;
+                } else {
+                    _queue.Build(view, _seenBy[c], &lighting);
+                    _backend->DrawCamera(view, _queue, lighting);
+                }
+            }
         }
         Camera::endCameraRendering.Invoke(cam);
         cam->OnPostRender();
     }
+    if (_backend) drawHeld();  // the camera after it was switched off meanwhile
     DrawList2D& overlay = DrawList2D::Overlay();
     if (_backend) {
         _backend->DrawOverlay(overlay, w, h);

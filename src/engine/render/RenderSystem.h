@@ -5,9 +5,10 @@
 //      culling mask holds the renderer's layer; changes raise OnBecameVisible / OnBecameInvisible on
 //      every behaviour of the renderer's object (a renderer switched off or deactivated while seen
 //      becomes invisible);
-//   3. each enabled camera in depth order: draw (when a GPU backend is attached), then
-//      Camera::endCameraRendering and the camera's OnPostRender;
+//   3. each enabled camera in depth order: draw (when a GPU backend is attached; not for a camera
+//      a later one clears over), then Camera::endCameraRendering and the camera's OnPostRender;
 //   4. the screen-space overlay over everything; the overlay list is then cleared for the next frame.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,13 +42,22 @@ public:
 
 private:
     void Notify(Renderer* r, bool visible);
+    // The renderers a visibility pass looks at: those on active objects and those still seen. Most
+    // of a level's renderers sit in pools, inactive; the list is rebuilt only when some object's
+    // activation or the set of renderers changed.
+    void RefreshCandidates();
+    static bool ClearsColour(const Camera& c);
     std::unique_ptr<RenderBackend> _backend;
     std::vector<Camera*> _cameras;
     std::vector<Frustum> _frusta;
     std::vector<std::vector<Renderer*>> _seenBy;
     std::vector<Renderer*> _changed;
+    std::vector<Renderer*> _candidates;
+    std::uint64_t _candidatesActivation = 0, _candidatesRegistry = 0;
+    bool _candidatesValid = false;
     std::vector<Behaviour*> _listeners;
     RenderQueue _queue;
+    RenderQueue _heldQueue;  // a camera's held back to be drawn under the next (see Render)
     std::size_t _visibleCount = 0;
 };
 

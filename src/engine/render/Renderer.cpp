@@ -18,15 +18,26 @@ std::unordered_set<const Renderer*>& Live() {
     static auto* live = new std::unordered_set<const Renderer*>();
     return *live;
 }
+std::vector<Renderer*>& Seen() {
+    static auto* seen = new std::vector<Renderer*>();
+    return *seen;
+}
+std::uint64_t gRegistryVersion = 0;
 }  // namespace
 
 Renderer::Renderer() {
+    ++gRegistryVersion;
     _registryIndex = Registry().size();
     Registry().push_back(this);
     Live().insert(this);
 }
 
 Renderer::~Renderer() {
+    ++gRegistryVersion;
+    if (_visible) {
+        auto& seen = Seen();
+        seen.erase(std::remove(seen.begin(), seen.end(), this), seen.end());
+    }
     auto& r = Registry();
     Renderer* last = r.back();
     r[_registryIndex] = last;
@@ -44,10 +55,23 @@ void Renderer::Describe(Schema<Renderer>& s) {
     s.Field("materials", &Renderer::materials);
 }
 
-bool Renderer::isDrawn() const {
-    const GameObject* go = gameObject();
-    return enabled && go && go->activeInHierarchy() && !go->isPrototype();
+const std::vector<Renderer*>& Renderer::seen() { return Seen(); }
+
+void Renderer::SetSeen(const std::vector<Renderer*>& candidates) {
+    auto& seen = Seen();
+    seen.clear();
+    for (Renderer* r : candidates)
+        if (r->_visible) seen.push_back(r);
 }
+
+std::uint64_t Renderer::registryVersion() { return gRegistryVersion; }
+
+bool Renderer::onDrawnObject() const {
+    const GameObject* go = gameObject();
+    return go && go->activeInHierarchy() && !go->isPrototype();
+}
+
+bool Renderer::isDrawn() const { return enabled && onDrawnObject(); }
 
 Material* Renderer::material() {
     if (materials.empty() || !materials.front()) return nullptr;

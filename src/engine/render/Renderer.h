@@ -57,9 +57,18 @@ public:
     static const std::vector<Renderer*>& all();
     // Whether `r` still names a live renderer (it may point at one destroyed since).
     static bool IsLive(const Renderer* r);
+    // Those seen at the last visibility pass (isVisible()), in that pass's order: a few hundred
+    // where all() holds thousands of pooled ones. A renderer destroyed since is not in it.
+    static const std::vector<Renderer*>& seen();
+    // Changes whenever a renderer is made or destroyed (so whenever all() changes).
+    static std::uint64_t registryVersion();
+    // On an object that is active and no template: drawn unless switched off (`enabled`).
+    bool onDrawnObject() const;
 
 private:
     friend class RenderSystem;
+    // The visibility pass's: the seen list becomes those of `candidates` now visible.
+    static void SetSeen(const std::vector<Renderer*>& candidates);
     std::size_t _registryIndex = 0;
     bool _visible = false;
     mutable Bounds _worldBounds;

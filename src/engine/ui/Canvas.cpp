@@ -75,7 +75,9 @@ const std::vector<Canvas*>& Canvas::ActiveCanvasesInDrawOrder() {
     out.clear();
     for (Canvas* c : Enabled())
         if (c->isRootCanvas() && c->gameObject()->activeInHierarchy() && c->rectTransform()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // A stable insertion sort: a handful of canvases, and std::stable_sort would allocate each call.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
     return out;
 }
 

@@ -28,8 +28,7 @@ void Collect(Transform* t, std::vector<Graphic*>& out) {
 
 void EventSystem::GraphicsInDrawOrder(std::vector<Graphic*>& out) {
     out.clear();
-    const std::vector<Canvas*> canvases = Canvas::ActiveCanvasesInDrawOrder();
-    for (Canvas* c : canvases) Collect(c->transform(), out);
+    for (Canvas* c : Canvas::ActiveCanvasesInDrawOrder()) Collect(c->transform(), out);
 }
 
 std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() {
@@ -39,7 +38,9 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() {
 }
 
 Graphic* EventSystem::RaycastTop(vec2 p) {
-    const auto graphics = GraphicsInDrawOrder();
+    // Kept between presses: a drag asks every frame. Nothing the test below calls asks again.
+    static std::vector<Graphic*> graphics;
+    GraphicsInDrawOrder(graphics);
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
         if ((*it)->raycastTarget && (*it)->Raycast(p)) return *it;
     return nullptr;

@@ -6,6 +6,7 @@
 // maxVisibleCharacters hides every character from that index on, keeping the layout in place.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -31,7 +32,8 @@ public:
     float lineSpacing = 1.0f;
     int maxVisibleCharacters = 99999;
 
-    void SetText(const std::string& value) { text = value; }
+    // Into the kept string: a label rewritten every frame allocates nothing once it has grown.
+    void SetText(std::string_view value) { text.assign(value); }
     int characterCount() const;
 
     struct PlacedChar {

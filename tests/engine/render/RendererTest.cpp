@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderTestSupport.h"
 #include "engine/core/ContentJson.h"
 #include "engine/render/ParticleSystem.h"
@@ -49,7 +51,7 @@ TEST(Material, BadContentNamesFileAndField) {
     }
 }
 
-TEST(RenderQueue, OpaqueWorkBatchesByMeshAndStateAndBlendedSortsBackToFront) {
+TEST(RenderQueue, OpaqueWorkGoesNearBandsFirstBatchedByMeshAndBlendedSortsBackToFront) {
     FreshWorld();
     Camera* cam = MakeCamera({0, 0, 0});
     auto tree = MeshOf({{"primitive", "cone"}}, "test/tree.json");
@@ -71,8 +73,27 @@ TEST(RenderQueue, OpaqueWorkBatchesByMeshAndStateAndBlendedSortsBackToFront) {
     }
     RenderQueue q;
     q.Build(CameraView::Of(*cam, 540, 960), visible);
-    ASSERT_EQ(q.opaque.size(), 2u);
-    EXPECT_EQ(q.opaque[0].instanceCount + q.opaque[1].instanceCount, 300u);
+    // Near bands first; inside a band one batch per mesh (the band holds both meshes), and its
+    // instances near first.
+    const auto band = [](float depth) { return std::floor(depth / RenderQueue::kOpaqueBand); };
+    unsigned total = 0;
+    for (std::size_t i = 0; i < q.opaque.size(); ++i) {
+        const DrawBatch& b = q.opaque[i];
+        total += b.instanceCount;
+        for (std::uint32_t k = 1; k < b.instanceCount; ++k) {
+            const float before = q.instances[b.firstInstance + k - 1].model[3].z, after = q.instances[b.firstInstance + k].model[3].z;
+            EXPECT_LT(before, after);
+            EXPECT_EQ(band(before), band(after)) << "one batch stays inside its band";
+        }
+        if (i == 0) continue;
+        const DrawBatch& prev = q.opaque[i - 1];
+        EXPECT_LE(band(prev.depth), band(b.depth));
+        if (band(prev.depth) == band(b.depth)) {
+            EXPECT_NE(prev.mesh, b.mesh);
+        }
+    }
+    EXPECT_EQ(total, 300u);
+    EXPECT_LE(q.opaque.size(), 2u * (300u / static_cast<unsigned>(RenderQueue::kOpaqueBand) + 1u));
     ASSERT_EQ(q.blended.size(), 3u);
     EXPECT_GT(q.blended[0].depth, q.blended[1].depth);
     EXPECT_GT(q.blended[1].depth, q.blended[2].depth);

@@ -164,3 +164,43 @@ TEST(RenderPhase, CamerasFinishInDepthOrderAndTheOverlayIsClearedHeadless) {
     EXPECT_EQ(log, (std::vector<std::string>{"end Sky", "post Sky", "end Main", "post Main"}));
     EXPECT_TRUE(DrawList2D::Overlay().commands.empty());
 }
+
+TEST_F(Visibility, RenderersThatComeAndGoBetweenFramesAreAllFollowed) {
+    // The pass looks only at renderers on active objects and those still seen; each way a renderer
+    // joins or leaves that set between two frames must still be heard.
+    GameObject* pool = GameObject::Create("Pool");
+    MeshRenderer* pooled = MakeBox({0, 0, 12}, "Pooled");
+    auto* pooledWatcher = pooled->gameObject()->AddComponent<Watcher>();
+    pooled->transform()->SetParent(pool->transform(), true);
+    pool->SetActive(false);
+    Move({0, 0, 10});
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(pooled->isVisible());
+    pool->SetActive(true);  // handed out: the parent's activation reaches the child
+    Frame();
+    EXPECT_TRUE(pooled->isVisible());
+    EXPECT_EQ(pooledWatcher->visible, 1);
+    pool->SetActive(false);  // back to the pool while seen
+    Frame();
+    EXPECT_FALSE(pooled->isVisible());
+    EXPECT_EQ(pooledWatcher->invisible, 1);
+
+    // Made while frames run, on an object already active.
+    GameObject* late = GameObject::Create("Late");
+    auto* lateWatcher = late->AddComponent<Watcher>();
+    late->transform()->SetPosition({0, 0, 15});
+    auto* lateRenderer = late->AddComponent<MeshRenderer>();
+    lateRenderer->mesh = box->mesh;
+    Frame();
+    EXPECT_TRUE(lateRenderer->isVisible());
+    EXPECT_EQ(lateWatcher->visible, 1);
+
+    // Destroying a renderer moves the last one into its place; the others keep their state.
+    Destroy(box->gameObject());
+    Frame();
+    EXPECT_TRUE(lateRenderer->isVisible());
+    EXPECT_EQ(lateWatcher->invisible, 0);
+    late->transform()->SetPosition({0, 0, -40});
+    Frame();
+    EXPECT_EQ(lateWatcher->invisible, 1);
+}

@@ -108,6 +108,7 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.screen = g.GetUniformLocation(id, "u_screen");
     p.texture = g.GetUniformLocation(id, "u_texture");
     p.textured = g.GetUniformLocation(id, "u_textured");
+    p.depthRange = g.GetUniformLocation(id, "u_depthRange");
     return p;
 }
 
@@ -245,9 +246,8 @@ void GlRenderer::SetFog(const Program& p, const CameraView& view, const FrameLig
     if (p.grain >= 0) g.Uniform1f(p.grain, m.grain);
 }
 
-void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
+void GlRenderer::Clear(const Camera& cam) {
     auto& g = gl::api();
-    const Camera& cam = *view.camera;
     g.DepthMask(GL_TRUE);
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
@@ -260,80 +260,119 @@ void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, co
         case CameraClearFlags::Depth: g.Clear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClearFlags::Nothing: break;
     }
+}
+
+void GlRenderer::BeginPasses() {
+    auto& g = gl::api();
     g.Enable(GL_DEPTH_TEST);
     g.DepthFunc(GL_LEQUAL);
     // Our world is left-handed and the view flips z, so outward faces wind clockwise on screen.
     g.FrontFace(GL_CW);
     g.CullFace(GL_BACK);
+}
 
+void GlRenderer::StreamQueue(const RenderQueue& queue) {
     Stream(GL_ARRAY_BUFFER, _instanceVbo, _instanceCapacity, queue.instances.data(), queue.instances.size() * sizeof(InstanceData));
     if (!queue.dynamicVertices.empty())
         Stream(GL_ARRAY_BUFFER, _dynamicVbo, _dynamicCapacity, queue.dynamicVertices.data(), queue.dynamicVertices.size() * sizeof(DynamicVertex));
+}
 
-    auto setCommon = [&](const Program& p) {
-        g.UseProgram(p.id);
-        g.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
-        g.Uniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
-        g.Uniform3f(p.fogColor, l.fogColor.x, l.fogColor.y, l.fogColor.z);
-        g.Uniform2f(p.fogRange, l.fogStart, l.fogEnd);
-        if (p.lightDir >= 0) {
-            g.Uniform3f(p.lightDir, l.lightDirection.x, l.lightDirection.y, l.lightDirection.z);
-            g.Uniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
-            g.Uniform3f(p.ambientSky, l.ambientSky.x, l.ambientSky.y, l.ambientSky.z);
-            g.Uniform3f(p.ambientGround, l.ambientGround.x, l.ambientGround.y, l.ambientGround.z);
-        }
-    };
-    auto drawMesh = [&](const DrawBatch& b) {
-        GpuMesh& m = Upload(*b.mesh);
-        g.BindVertexArray(m.vao);
-        g.BindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-        InstancePointers(b.firstInstance);
-        g.DrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(b.instanceCount));
-        ++_drawCalls;
-    };
-
-    if (!queue.opaque.empty()) {
-        setCommon(_mesh);
-        g.DepthMask(GL_TRUE);
-        std::uint32_t state = ~0u;
-        for (const DrawBatch& b : queue.opaque) {
-            if (b.material->stateKey() != state) {
-                state = b.material->stateKey();
-                SetState(*b.material, false);
-                SetFog(_mesh, view, l, *b.material);
-            }
-            drawMesh(b);
-        }
+void GlRenderer::SetCommon(const Program& p, const CameraView& view, const FrameLighting& l, DepthRange range) {
+    auto& g = gl::api();
+    g.UseProgram(p.id);
+    g.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
+    g.Uniform2f(p.depthRange, range.scale, range.offset);
+    g.Uniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
+    g.Uniform3f(p.fogColor, l.fogColor.x, l.fogColor.y, l.fogColor.z);
+    g.Uniform2f(p.fogRange, l.fogStart, l.fogEnd);
+    if (p.lightDir >= 0) {
+        g.Uniform3f(p.lightDir, l.lightDirection.x, l.lightDirection.y, l.lightDirection.z);
+        g.Uniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);
+        g.Uniform3f(p.ambientSky, l.ambientSky.x, l.ambientSky.y, l.ambientSky.z);
+        g.Uniform3f(p.ambientGround, l.ambientGround.x, l.ambientGround.y, l.ambientGround.z);
     }
+}
 
-    if (!queue.blended.empty()) {
-        g.DepthMask(GL_FALSE);
-        const Program* current = nullptr;
-        std::uint32_t state = ~0u;
-        for (const DrawBatch& b : queue.blended) {
-            const Program& p = b.mesh ? _mesh : _dynamic;
-            if (current != &p) {
-                setCommon(p);
-                current = &p;
-                state = ~0u;
-            }
-            if (b.material->stateKey() != state) {
-                state = b.material->stateKey();
-                SetState(*b.material, true);
-                if (!b.mesh) g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
-                SetFog(p, view, l, *b.material);
-            }
-            if (b.mesh) {
-                drawMesh(b);
-            } else {
-                g.BindVertexArray(_dynamicVao);
-                g.DrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
-                ++_drawCalls;
-            }
+void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
+    auto& g = gl::api();
+    GpuMesh& m = Upload(*b.mesh);
+    g.BindVertexArray(m.vao);
+    g.BindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    InstancePointers(b.firstInstance);
+    g.DrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(b.instanceCount));
+    ++_drawCalls;
+}
+
+void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
+    if (queue.opaque.empty()) return;
+    auto& g = gl::api();
+    SetCommon(_mesh, view, l, range);
+    g.DepthMask(GL_TRUE);
+    std::uint32_t state = ~0u;
+    for (const DrawBatch& b : queue.opaque) {
+        if (b.material->stateKey() != state) {
+            state = b.material->stateKey();
+            SetState(*b.material, false);
+            SetFog(_mesh, view, l, *b.material);
         }
-        g.DepthMask(GL_TRUE);
+        DrawMeshBatch(b);
     }
     g.BindVertexArray(0);
+}
+
+void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
+    if (queue.blended.empty()) return;
+    auto& g = gl::api();
+    g.DepthMask(GL_FALSE);
+    const Program* current = nullptr;
+    std::uint32_t state = ~0u;
+    for (const DrawBatch& b : queue.blended) {
+        const Program& p = b.mesh ? _mesh : _dynamic;
+        if (current != &p) {
+            SetCommon(p, view, l, range);
+            current = &p;
+            state = ~0u;
+        }
+        if (b.material->stateKey() != state) {
+            state = b.material->stateKey();
+            SetState(*b.material, true);
+            if (!b.mesh) g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
+            SetFog(p, view, l, *b.material);
+        }
+        if (b.mesh) {
+            DrawMeshBatch(b);
+        } else {
+            g.BindVertexArray(_dynamicVao);
+            g.DrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
+            ++_drawCalls;
+        }
+    }
+    g.DepthMask(GL_TRUE);
+    g.BindVertexArray(0);
+}
+
+void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
+    Clear(*view.camera);
+    BeginPasses();
+    StreamQueue(queue);
+    DrawOpaque(view, queue, l, DepthRange{});
+    DrawBlended(view, queue, l, DepthRange{});
+}
+
+void GlRenderer::DrawCameraOver(const CameraView& back, const RenderQueue& backQueue, const CameraView& front, const RenderQueue& frontQueue,
+                                const FrameLighting& l) {
+    // Front clears only the depth, so back's depths never hold front's work back: in the far half
+    // they stay behind everything front draws, as the clear between them would have it.
+    const DepthRange near = DepthRange::Window(0.0f, 0.5f), far = DepthRange::Window(0.5f, 1.0f);
+    Clear(*back.camera);
+    BeginPasses();
+    StreamQueue(frontQueue);
+    DrawOpaque(front, frontQueue, l, near);
+    StreamQueue(backQueue);
+    DrawOpaque(back, backQueue, l, far);
+    DrawBlended(back, backQueue, l, far);
+    StreamQueue(frontQueue);
+    DrawBlended(front, frontQueue, l, near);
 }
 
 void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {

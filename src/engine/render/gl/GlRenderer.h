@@ -18,6 +18,10 @@ public:
 
     void BeginFrame(int width, int height) override;
     void DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& lighting) override;
+    // Front's opaque work first in the near half of the depth range, back's whole picture behind it
+    // in the far half (the depth test keeps it off what is already covered), then front's blended work.
+    void DrawCameraOver(const CameraView& back, const RenderQueue& backQueue, const CameraView& front, const RenderQueue& frontQueue,
+                        const FrameLighting& lighting) override;
     void DrawOverlay(const DrawList2D& list, int width, int height) override;
     void EndFrame() override;
     int drawCalls() const override { return _lastDrawCalls; }
@@ -36,8 +40,20 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, lit = -1,
               emission = -1, grain = -1, cameraPos = -1, fogColor = -1, fogRange = -1, fog = -1, additive = -1, screen = -1,
-              texture = -1, textured = -1;
+              texture = -1, textured = -1, depthRange = -1;
     };
+    // Where a pass's depths land in the depth buffer: scale and offset of clip z (see the shaders).
+    struct DepthRange {
+        float scale = 1.0f, offset = 0.0f;
+        static DepthRange Window(float lo, float hi) { return {hi - lo, hi + lo - 1.0f}; }
+    };
+    void Clear(const Camera& camera);
+    void BeginPasses();
+    void StreamQueue(const RenderQueue& queue);
+    void SetCommon(const Program& p, const CameraView& view, const FrameLighting& l, DepthRange range);
+    void DrawMeshBatch(const DrawBatch& b);
+    void DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
+    void DrawBlended(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
     GpuMesh& Upload(const Mesh& mesh);
     void SetState(const Material& m, bool blendedPass);
     void SetFog(const Program& p, const CameraView& view, const FrameLighting& l, const Material& m);

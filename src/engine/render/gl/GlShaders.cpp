@@ -21,6 +21,8 @@ uniform vec3 u_ambientGround;
 uniform float u_lit;
 uniform float u_emission;
 uniform float u_grain;
+// Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
+uniform vec2 u_depthRange;
 out vec4 v_color;
 out vec3 v_world;
 out float v_grain;
@@ -44,6 +46,7 @@ void main() {
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
     v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
     gl_Position = u_viewProj * world;
+    gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
 )";
 
@@ -53,8 +56,10 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
 uniform float u_fog;
 uniform float u_additive;
-vec3 applyFog(vec3 color, vec3 world) {
-    float d = distance(world, u_cameraPos);
+// d: the fragment's distance from the camera. Skipped where it changes nothing (no fog: a sky), as
+// a software rasteriser pays for every instruction of every pixel.
+vec3 applyFog(vec3 color, float d) {
+    if (u_fog <= 0.0) return color;
     float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
     // Additive light fades out instead of turning into fog-coloured haze.
     return mix(color, mix(u_fogColor, vec3(0.0), u_additive), f);
@@ -71,14 +76,16 @@ out vec4 fragColor;
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
 // a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
 // ridges fade out with distance before they are finer than a pixel and shimmer.
-vec3 applyGrain(vec3 color, vec3 world) {
-    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, distance(world, u_cameraPos)));
+vec3 applyGrain(vec3 color, vec3 world, float d) {
+    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
+    if (fade <= 0.0) return color;  // past the fade, or not a groomed face
     float ridge = abs(fract(world.x * 2.2) - 0.5) * 2.0;
     float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
     return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
 }
 void main() {
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world), v_world), v_color.a);
+    float d = distance(v_world, u_cameraPos);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world, d), d), v_color.a);
 }
 )";
 
@@ -87,6 +94,7 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProj;
+uniform vec2 u_depthRange;
 out vec2 v_uv;
 out vec4 v_color;
 out vec3 v_world;
@@ -95,6 +103,7 @@ void main() {
     v_color = a_color;
     v_world = a_position;
     gl_Position = u_viewProj * vec4(a_position, 1.0);
+    gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
 )";
 
@@ -109,7 +118,7 @@ void main() {
     // A soft disc for particles; uv (0, 0) everywhere (trails) stays solid.
     float alpha = v_color.a * (1.0 - smoothstep(0.55, 1.0, length(v_uv)));
     if (alpha < 0.004) discard;
-    fragColor = vec4(applyFog(v_color.rgb, v_world), alpha);
+    fragColor = vec4(applyFog(v_color.rgb, distance(v_world, u_cameraPos)), alpha);
 }
 )";
 

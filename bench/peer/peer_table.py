@@ -1,0 +1,161 @@
+"""The side-by-side runs of bench/peer/run-peer-table (which installs, builds the frame counter and
+calls this with its work folder and our program). One case is one program at one size; each round
+runs every case once, in turn, so that a machine growing busier weighs on all alike."""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+work, ours = sys.argv[1], os.path.abspath(sys.argv[2])
+cores = os.environ.get("PD_BENCH_CORES", "0,1")
+xcore = os.environ.get("PD_BENCH_XCORE", "")
+seconds = float(os.environ.get("PD_BENCH_SECONDS", "12"))
+rounds = int(os.environ.get("PD_BENCH_ROUNDS", "3"))
+peer = shutil.which("etr") or "/usr/games/etr"
+gears = shutil.which("glxgears") or "/usr/bin/glxgears"
+tick = os.sysconf("SC_CLK_TCK")
+shots = os.environ.get("PD_BENCH_FRAME_TIMES_DIR", "")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / tick  # utime, stime
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def swaps(log):
+    if not os.path.exists(log):
+        return []
+    with open(log) as f:
+        return [(float(t), int(n)) for t, n in (line.split() for line in f if line.strip())]
+
+
+def run(name, argv, display, settle, keys=(), shot=None):
+    """Starts argv, presses `keys` (seconds after launch), waits `settle` seconds after its first
+    frame, then measures for `seconds`. Returns the figures, or None if it showed no frames."""
+    log = f"{work}/{name}.swaps"
+    if os.path.exists(log):
+        os.remove(log)
+    home = f"{work}/home-{name.split('-')[0]}"
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, DISPLAY=display, HOME=home, PD_SWAP_LOG=log, LD_PRELOAD=f"{work}/swapcount.so")
+    if shot:
+        env["PD_SWAP_SHOT"] = shot
+    start = time.monotonic()
+    p = subprocess.Popen(["taskset", "-c", cores] + argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         start_new_session=True)
+    try:
+        for at, key in keys:
+            time.sleep(max(0.0, start + at - time.monotonic()))
+            subprocess.run(["xdotool", "key", key], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = start + 60
+        while not swaps(log) and time.monotonic() < deadline and p.poll() is None:
+            time.sleep(0.05)
+        first = swaps(log)
+        if not first:
+            return None
+        launch = first[0][0] - start
+        begin = max(first[0][0] + settle, time.monotonic())
+        time.sleep(max(0.0, begin - time.monotonic()))
+        cpu0, t0 = cpu_seconds(p.pid), time.monotonic()
+        time.sleep(seconds)
+        cpu1, t1, rss = cpu_seconds(p.pid), time.monotonic(), resident_mib(p.pid)
+    finally:
+        os.killpg(p.pid, signal.SIGTERM)
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+    s = [(t, n) for t, n in swaps(log) if t0 - 1.1 <= t <= t1]
+    if len(s) < 2:
+        return None
+    frames, span = s[-1][1] - s[0][1], s[-1][0] - s[0][0]
+    worst = min((b[1] - a[1]) / (b[0] - a[0]) for a, b in zip(s, s[1:]))
+    return {"fps": frames / span, "worst": worst, "cpu_ms": (cpu1 - cpu0) * 1000.0 / max(1.0, frames * (t1 - t0) / span),
+            "rss": rss, "launch_ms": launch * 1000.0}
+
+
+# The peer's menus: player, main menu, practice, course, start; then it races.
+peer_keys = tuple((3.0 + 1.2 * i, "Return") for i in range(7))
+cases = []
+for size in ("540x960", "1080x1920"):
+    w, h = size.split("x")
+    game = [ours, "--scene", "Endless", "--autopilot", "--frames", "100000", "--size", size]
+    cases += [
+        # Past the countdown, and past the music being rendered beside the start on a worker.
+        (size, "ours cap 60", game + ["--data-dir", f"{work}/data-ours"], 8.0, ()),
+        (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], 8.0, ()),
+        (size, "peer cap 60", [peer], 10.0, peer_keys),
+        (size, "gears", [gears, "-geometry", f"{w}x{h}"], 2.0, ()),
+    ]
+
+results = {}
+displays = {}
+try:
+    for size in ("540x960", "1080x1920"):
+        d = f":{200 + os.getpid() % 300 + len(displays)}"
+        xvfb = (["taskset", "-c", xcore] if xcore else []) + ["Xvfb", d, "-screen", "0", f"{size}x24", "-nolisten", "tcp"]
+        displays[size] = (d, subprocess.Popen(xvfb, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    time.sleep(1.5)
+    # The peer's first launch in a fresh home writes its settings and is slow: once, unmeasured.
+    for size in displays:
+        run("peer-warmup", [peer], displays[size][0], 10.0, peer_keys)
+    for r in range(rounds):
+        for size, name, argv, settle, keys in cases:
+            shutil.rmtree(f"{work}/data-ours", ignore_errors=True)
+            # What each program showed in the first round, to look at (PPM, in the results folder).
+            shot = f"{int((settle + seconds / 2) * 30)}:{shots}/{name.split()[0]}-{size}.ppm" if r == 0 and shots else None
+            got = run(name.split()[0] + f"-{size}-{r}", argv, displays[size][0], settle, keys, shot)
+            if got:
+                results.setdefault((size, name), []).append(got)
+finally:
+    for d, x in displays.values():
+        x.terminate()
+        x.wait()
+
+
+def med(size, name, key):
+    runs = results.get((size, name), [])
+    return statistics.median(r[key] for r in runs) if runs else None
+
+
+def fmt(v, spec="%.1f"):
+    return "—" if v is None else spec % v
+
+
+print(f"\nPowder Dash beside the peer: medians of {rounds} interleaved rounds, {seconds:g} s each, cores {cores}, load average "
+      + " ".join("%.1f" % v for v in os.getloadavg()))
+print("\n| figure | ours | peer | GL floor (gears) |\n|---|---|---|---|")
+for size in ("540x960", "1080x1920"):
+    label = size.replace("x", " × ")
+    print(f"| {label}, cap 60: fps (worst second) / CPU ms per frame | {fmt(med(size, 'ours cap 60', 'fps'))} ({fmt(med(size, 'ours cap 60', 'worst'))}) / "
+          f"{fmt(med(size, 'ours cap 60', 'cpu_ms'))} | {fmt(med(size, 'peer cap 60', 'fps'))} ({fmt(med(size, 'peer cap 60', 'worst'))}) / "
+          f"{fmt(med(size, 'peer cap 60', 'cpu_ms'))} | — / {fmt(med(size, 'gears', 'cpu_ms'), '%.2f')} |")
+    print(f"| {label}, uncapped: fps (worst second) | {fmt(med(size, 'ours uncapped', 'fps'))} ({fmt(med(size, 'ours uncapped', 'worst'))}) | — | "
+          f"{fmt(med(size, 'gears', 'fps'), '%.0f')} |")
+print("| resident memory while playing, 540 × 960 / 1080 × 1920 (MiB) | "
+      + " | ".join(f"{fmt(med('540x960', n, 'rss'), '%.0f')} / {fmt(med('1080x1920', n, 'rss'), '%.0f')}" for n in ("ours cap 60", "peer cap 60", "gears"))
+      + " |")
+print("| launch to first frame shown, 540 × 960 (ms) | "
+      + " | ".join(fmt(med("540x960", n, "launch_ms"), "%.0f") for n in ("ours cap 60", "peer cap 60", "gears")) + " |")
+ours_cpu = [med(s, "ours cap 60", "cpu_ms") for s in ("540x960", "1080x1920")]
+peer_cpu = [med(s, "peer cap 60", "cpu_ms") for s in ("540x960", "1080x1920")]
+if all(v is not None for v in ours_cpu + peer_cpu):
+    print("\nCPU per frame, ours / peer: %.2f at 540 × 960, %.2f at 1080 × 1920 (target at most 0.5)"
+          % (ours_cpu[0] / peer_cpu[0], ours_cpu[1] / peer_cpu[1]))
+missing = [f"{s} {n}" for s, n, *_ in cases if (s, n) not in results]
+if missing:
+    print("no frames measured for: " + ", ".join(missing))
+    sys.exit(1)

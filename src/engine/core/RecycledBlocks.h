@@ -1,0 +1,22 @@
+#pragma once
+// Memory for small objects that come and go every few frames (routine frames and their entries):
+// a freed block is kept on its size class's list and handed out again, so a steady game allocates
+// nothing from the heap for them. Blocks of more than kLargest bytes go to the heap each time.
+// Lists are per thread; a block freed on another thread than it came from just joins that thread's
+// lists. Kept blocks are never given back (their number is the peak in use).
+#include <cstddef>
+
+namespace engine {
+
+class RecycledBlocks {
+public:
+    static constexpr std::size_t kGranule = 64;
+    static constexpr std::size_t kLargest = 4096;
+
+    // Aligned for any ordinary type; never null (throws std::bad_alloc like operator new).
+    static void* Allocate(std::size_t size);
+    // size: the one asked for at Allocate.
+    static void Release(void* block, std::size_t size) noexcept;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// Blocks kept for reuse: a freed block comes back for the next request of its size class, in
+// last-freed-first order, sizes never overlap a smaller class, and large blocks are not kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/RecycledBlocks.h"
+
+namespace {
+
+using engine::RecycledBlocks;
+
+TEST(RecycledBlocks, AFreedBlockServesTheNextRequestOfItsClassOnly) {
+    struct Case {
+        std::size_t first, second;
+        bool reused;
+    };
+    const Case cases[] = {
+        {40, 40, true},     // the same size
+        {1, 64, true},      // the same 64-byte class
+        {65, 128, true},    // the same 128-byte class
+        {64, 65, false},    // a larger class is not served from a smaller one
+        {200, 100, false},  // nor a smaller one from a larger
+    };
+    for (const Case& c : cases) {
+        void* a = RecycledBlocks::Allocate(c.first);
+        std::memset(a, 0xAB, c.first);  // the whole size asked for is usable
+        RecycledBlocks::Release(a, c.first);
+        void* b = RecycledBlocks::Allocate(c.second);
+        std::memset(b, 0xCD, c.second);
+        EXPECT_EQ(a == b, c.reused) << c.first << " then " << c.second;
+        RecycledBlocks::Release(b, c.second);
+        if (!c.reused) {  // empty the first size's list again for the next case
+            void* again = RecycledBlocks::Allocate(c.first);
+            EXPECT_EQ(again, a);
+            ::operator delete(again);
+        } else {
+            ::operator delete(RecycledBlocks::Allocate(c.second));
+        }
+    }
+}
+
+TEST(RecycledBlocks, ManyBlocksComeBackLastFreedFirstAndAligned) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 50; ++i) {
+        blocks.push_back(RecycledBlocks::Allocate(300));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back()) % alignof(std::max_align_t), 0u);
+    }
+    for (void* b : blocks) RecycledBlocks::Release(b, 300);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) EXPECT_EQ(RecycledBlocks::Allocate(300), *it);
+    for (void* b : blocks) RecycledBlocks::Release(b, 300);
+}
+
+TEST(RecycledBlocks, LargeBlocksAndNullAreHandledWithoutKeeping) {
+    const std::size_t large = RecycledBlocks::kLargest + 1;
+    void* a = RecycledBlocks::Allocate(large);
+    std::memset(a, 1, large);
+    RecycledBlocks::Release(a, large);  // back to the heap: nothing to check but that it is sound
+    RecycledBlocks::Release(nullptr, 64);
+    void* b = RecycledBlocks::Allocate(RecycledBlocks::kLargest);  // the largest kept class
+    RecycledBlocks::Release(b, RecycledBlocks::kLargest);
+    EXPECT_EQ(RecycledBlocks::Allocate(RecycledBlocks::kLargest), b);
+    RecycledBlocks::Release(b, RecycledBlocks::kLargest);
+}
+
+}  // namespace
