@@ -32,7 +32,8 @@ AudioClip::AudioClip(std::string name, int channels, std::size_t frames)
 
 AudioClip::AudioClip(AudioClip&& other) noexcept
     : Asset(std::move(other)), _name(std::move(other._name)), _channels(other._channels), _frames(other._frames),
-      _pcm(std::move(other._pcm)), _scale(other._scale), _ready(other._ready.load(std::memory_order_acquire)) {}
+      _pcm(std::move(other._pcm)), _scale(other._scale), _ready(other._ready.load(std::memory_order_acquire)),
+      _wanted(other._wanted.load(std::memory_order_relaxed)) {}
 
 AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
     Asset::operator=(std::move(other));
@@ -42,6 +43,7 @@ AudioClip& AudioClip::operator=(AudioClip&& other) noexcept {
     _pcm = std::move(other._pcm);
     _scale = other._scale;
     _ready.store(other._ready.load(std::memory_order_acquire), std::memory_order_release);
+    _wanted.store(other._wanted.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
 }
 

@@ -37,6 +37,10 @@ public:
     bool ready() const { return _ready.load(std::memory_order_acquire); }
     // Blocks until the samples are there.
     void WaitReady() const;
+    // Set by the mixer when a voice plays this clip before its samples are there, so that a render
+    // done piece by piece can do the music a scene is waiting for first. Any thread.
+    void MarkWanted() const { _wanted.store(true, std::memory_order_relaxed); }
+    bool wanted() const { return _wanted.load(std::memory_order_relaxed); }
 
     // Converts any rate and channel count (more than two channels keep the first two) to the
     // mixer's format, resampling with cubic interpolation.
@@ -61,6 +65,7 @@ private:
     std::vector<std::int16_t> _pcm;
     float _scale = 1.0f / 32767.0f;
     std::atomic<bool> _ready{true};
+    mutable std::atomic<bool> _wanted{false};
 };
 
 }  // namespace engine

@@ -66,6 +66,12 @@ void AudioLibrary::StartRendering(std::vector<Loaded> music) {
 
 bool AudioLibrary::StepRendering(std::size_t budget) {
     while (!_stepped.empty()) {
+        // Music a voice is already playing in silence goes first: the scene is waiting for it. A
+        // render begun is finished before another starts, so none is left half done for long.
+        if (!_stepped.front().render) {
+            auto wanted = std::find_if(_stepped.begin(), _stepped.end(), [](const SteppedRender& r) { return r.music.clip->wanted(); });
+            if (wanted != _stepped.end() && wanted != _stepped.begin()) std::rotate(_stepped.begin(), wanted, wanted + 1);
+        }
         SteppedRender& s = _stepped.front();
         try {
             if (!s.render) s.render = std::make_unique<MusicRender>(*s.music.music);

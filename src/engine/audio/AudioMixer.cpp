@@ -433,6 +433,7 @@ void AudioMixer::MixVoice(Voice& v) {
 // MixVoice's walk through the clip, step for step (so a voice ends on the same block either way),
 // with the reading and summing left out.
 void AudioMixer::SkipVoice(Voice& v) {
+    if (!v.clip->ready()) v.clip->MarkWanted();
     const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
     const double frames = static_cast<double>(v.clip->frames());
     const bool loop = v.serial != 0 && p.loop && frames > 0;
