@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/core/LaunchTimeline.h"
 #include "engine/core/Tasks.h"
 
 namespace engine {
@@ -23,8 +24,10 @@ AudioSystem::AudioSystem(const Options& options, AudioLibraryLoader& loaded) : _
 void AudioSystem::Start(const Options& options) {
     // A capture is compared sample for sample, so it must not depend on when the music is ready.
     if (!options.device.capturePath.empty()) _library.FinishRendering();
+    LaunchTimeline::Mark("audio-content");
     _mixer = std::make_unique<AudioMixer>(_library.mixerDefinition(), options.log);
     _device = CreateAudioDevice(options.device, *_mixer, options.log);
+    LaunchTimeline::Mark("audio-device");
 }
 
 void AudioSystem::Update(float gameDeltaSeconds, float unscaledDeltaSeconds) {

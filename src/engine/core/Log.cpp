@@ -43,6 +43,14 @@ void Log::Write(LogLevel level, const std::string& text) {
     if (s.file.isOpen()) s.file.Write(std::string("[") + LogLevelName(level) + "] " + text + '\n');
 }
 
+void Log::Debug(const std::string& text) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.file.isOpen()) return;
+    s.file.Write("[debug] " + text + '\n');
+    s.file.Flush();
+}
+
 const std::vector<LogEntry>& Log::Captured() { return State().captured; }
 
 void Log::ClearCapture() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/LaunchTimeline.h"
+
 namespace engine {
 
 namespace {
@@ -30,6 +32,7 @@ void InstallServices(const ServiceContext& context) {
     std::stable_sort(all.begin(), all.end(), [](const ServiceInfo& a, const ServiceInfo& b) { return a.order < b.order; });
     for (auto& s : all) {
         if (s.install) s.install(context);
+        LaunchTimeline::Mark(s.name);
         Installed().push_back(&s);
     }
 }
