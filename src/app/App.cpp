@@ -192,6 +192,8 @@ int RunApp(const Options& o) {
         Application::targetFrameRate = 60;
         Application::uncapped = o.uncapped;
 
+        // The window's start is mostly the GL library loading: the content is read beside it.
+        if (!o.headless && kHasThreads) PrefetchServices(ContentRoot(o));
         PlatformConfig config;
         config.width = o.width;
         config.height = o.height;

@@ -27,6 +27,11 @@ bool RegisterService(ServiceInfo info) {
     return true;
 }
 
+void PrefetchServices(const std::string& contentRoot) {
+    for (auto& s : All())
+        if (s.prefetch) s.prefetch(contentRoot);
+}
+
 void InstallServices(const ServiceContext& context) {
     auto& all = All();
     std::stable_sort(all.begin(), all.end(), [](const ServiceInfo& a, const ServiceInfo& b) { return a.order < b.order; });
