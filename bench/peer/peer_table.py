@@ -136,6 +136,10 @@ def launch(name, argv, display):
 
 
 launch_cases = [("menu", [ours, "--size", "540x960"]), ("level", [ours, "--scene", "Endless", "--size", "540x960"])]
+# PD_BENCH_COMPARE_EXE: another build of ours launched in the same rounds, in turn (before and after a change).
+other = os.environ.get("PD_BENCH_COMPARE_EXE", "")
+if other:
+    launch_cases += [(name + "-compared", [os.path.abspath(other)] + argv[1:]) for name, argv in launch_cases]
 launches = {}
 
 # The peer's menus: player, main menu, practice, course, start; then it races.
@@ -206,22 +210,30 @@ def launch_end(name):
     return phases.get("interactive")
 
 
-print(f"\nOur launch in a window, 540 × 960, cores {cores}, Xvfb on {xcore or 'any core'}, medians of {rounds} (ms from exec; "
-      "the step is the phase's own share; phases end in this order):\n")
-print("| phase ends | menu: ms from exec | step | level (--scene Endless): ms from exec | step |\n|---|---|---|---|---|")
-menu, level = launch_phases("menu"), dict(launch_phases("level"))
-names = [n for n, _ in menu] + [n for n, _ in launch_phases("level") if n not in dict(menu)]
-previous = {"menu": 0.0, "level": 0.0}
-for n in names:
-    cells = []
-    for key, phases in (("menu", dict(menu)), ("level", level)):
-        v = phases.get(n)
-        cells += [fmt(v, "%.0f"), fmt(None if v is None else v - previous[key], "%.0f")]
-        if v is not None:
-            previous[key] = v
-    print(f"| {n} | " + " | ".join(cells) + " |")
-print(f"\nLaunch to the interactive main menu: {fmt(launch_end('menu'), '%.0f')} ms (budget 300); to a playing level: "
-      f"{fmt(launch_end('level'), '%.0f')} ms (budget 400)")
+def launch_table(suffix, exe):
+    print(f"\nLaunch of {exe} in a window, 540 × 960, cores {cores}, Xvfb on {xcore or 'any core'}, medians of {rounds} (ms from "
+          "exec; the step is the phase's own share of the main thread's path; phases end in this order, -beside on a worker):\n")
+    print("| phase ends | menu: ms from exec | step | level (--scene Endless): ms from exec | step |\n|---|---|---|---|---|")
+    menu, level = launch_phases("menu" + suffix), launch_phases("level" + suffix)
+    names = [n for n, _ in menu] + [n for n, _ in level if n not in dict(menu)]
+    previous = {"menu": 0.0, "level": 0.0}
+    for n in names:
+        cells = []
+        for key, phases in (("menu", dict(menu)), ("level", dict(level))):
+            v = phases.get(n)
+            # A worker's end ("-beside") is off the main thread's path: it has no step of its own.
+            beside = n.endswith("-beside")
+            cells += [fmt(v, "%.0f"), "beside" if beside and v is not None else fmt(None if v is None else v - previous[key], "%.0f")]
+            if v is not None and not beside:
+                previous[key] = v
+        print(f"| {n} | " + " | ".join(cells) + " |")
+    print(f"\nLaunch to the interactive main menu: {fmt(launch_end('menu' + suffix), '%.0f')} ms (budget 300); to a playing level: "
+          f"{fmt(launch_end('level' + suffix), '%.0f')} ms (budget 400)")
+
+
+launch_table("", ours)
+if other:
+    launch_table("-compared", other)
 if launch_only:
     sys.exit(0 if launch_end("menu") is not None and launch_end("level") is not None else 1)
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -16,6 +17,7 @@ using Clock = std::chrono::steady_clock;
 struct Timeline {
     std::mutex mutex;
     Clock::time_point begin = Clock::now();
+    std::thread::id mainThread = std::this_thread::get_id();
     std::vector<std::pair<std::string, double>> marks;
     bool firstFrameShown = false, openedSceneShown = false, finished = false;
 };
@@ -31,6 +33,7 @@ void LaunchTimeline::Begin() {
     Timeline& t = State();
     std::lock_guard lock(t.mutex);
     t.begin = Clock::now();
+    t.mainThread = std::this_thread::get_id();
     t.marks.clear();
     t.firstFrameShown = t.openedSceneShown = t.finished = false;
 }
@@ -42,6 +45,7 @@ void LaunchTimeline::Mark(std::string_view phase) {
     std::string name(phase);
     for (char& c : name)
         if (c == ' ') c = '-';
+    if (std::this_thread::get_id() != t.mainThread) name += "-beside";
     t.marks.emplace_back(std::move(name), MsSince(t.begin));
 }
 

@@ -5,7 +5,8 @@
 //   [debug] Launch timeline (ms; began at steady clock 8123.456789 s): window 21.4, gl-context 48.0, …, interactive 231.7
 // The begin time lets a harness that started the process add what came before the application ran
 // (the process's creation and dynamic loading). Never in a trace: the figures are the machine's.
-// Marks from other threads are kept too (the time a worker finished); the line is the main thread's.
+// Marks from other threads are kept too, named with "-beside" (a worker's end, off the main
+// thread's path); the line is the main thread's, begun by Begin's thread.
 #include <string_view>
 
 namespace engine {

@@ -108,7 +108,8 @@ TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
     const auto path = std::filesystem::temp_directory_path() / ("pd_audio_system_" + std::to_string(::getpid()) + ".wav");
     {
         AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
-        EXPECT_STREQ(audio.device().name(), "capture");
+        ASSERT_NE(audio.device(), nullptr);
+        EXPECT_STREQ(audio.device()->name(), "capture");
         ASSERT_NE(audio.mixer().FindGroup("Music"), nullptr);
         AudioPlayer music(audio.mixer());
         music.clip = audio.library().FindClipByName("Menu_Theme");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/core/LaunchTimeline.h"
 #include "engine/core/Log.h"
@@ -32,6 +33,7 @@ TEST(LaunchTimeline, OneDebugLineInTheLogFileOnceTheOpenedSceneTakesInput) {
     LaunchTimeline::Begin();
     LaunchTimeline::Mark("window");
     LaunchTimeline::Mark("save library");
+    std::thread([] { LaunchTimeline::Mark("audio-device"); }).join();
     LaunchTimeline::FrameBegins();  // nothing shown yet
     LaunchTimeline::FrameShown(0);  // the start-up scene's frames do not end the launch
     LaunchTimeline::FrameBegins();
@@ -52,7 +54,7 @@ TEST(LaunchTimeline, OneDebugLineInTheLogFileOnceTheOpenedSceneTakesInput) {
     EXPECT_EQ(log.find("[debug] Launch timeline", at + 1), std::string::npos) << "written once: " << log;
     const std::string line = log.substr(at, log.find('\n', at) - at);
     std::size_t from = 0;
-    for (const char* phase : {"): window ", ", save-library ", ", first-frame ", ", scene-shown ", ", interactive "}) {
+    for (const char* phase : {"): window ", ", save-library ", ", audio-device-beside ", ", first-frame ", ", scene-shown ", ", interactive "}) {
         const auto p = line.find(phase, from);
         ASSERT_NE(p, std::string::npos) << phase << " in order in: " << line;
         from = p;
