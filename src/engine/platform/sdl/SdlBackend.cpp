@@ -183,6 +183,11 @@ bool SdlBackend::Init(const PlatformConfig& config) {
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     gl::api().framebuffer = 0;
     UpdateSizes();
+    // The window shows a frame at once, not whatever the screen held, while the content loads.
+    gl::api().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl::api().Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(_window);
+    LaunchTimeline::Mark("window-shown");
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(gl::api().GetString(GL_VERSION)) + " / " +
               reinterpret_cast<const char*>(gl::api().GetString(GL_RENDERER)));
     _lastCounter = SDL_GetPerformanceCounter();
