@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -102,6 +103,33 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
     EXPECT_TRUE(allFinite.load()) << "the device got a sample that is not a number";
     EXPECT_GT(heardPeak.load(), 0.01f);
     EXPECT_LE(heardPeak.load(), 1.0f) << "the master output is limited to full scale";
+}
+
+// The sound card opens on a worker while the frames go on; a sound started before it is open plays
+// once the card pulls. SDL's dummy driver pulls on its own thread as a card does, on any machine.
+TEST(AudioThread, TheSoundCardOpensBesideTheFramesAndPlaysWhatWaited) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        AudioSystem audio({PD_CONTENT_DIR, {false, ""}, [](int, const std::string&) {}});
+        AudioPlayer coin(audio.mixer());
+        coin.clip = audio.library().FindClipByName("Coin_1");
+        ASSERT_NE(coin.clip, nullptr);
+        coin.outputAudioMixerGroup = audio.mixer().FindGroup("SFX");
+        coin.Play();
+        // The caps only keep a broken build from hanging; nothing here depends on how fast it is.
+        for (int i = 0; i < 10000 && !audio.device(); ++i) {
+            audio.Update(1.0f / 60.0f, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(audio.device(), nullptr);
+        EXPECT_STREQ(audio.device()->name(), "sdl");
+        for (int i = 0; i < 10000 && coin.isPlaying(); ++i) {
+            audio.Update(1.0f / 60.0f, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(coin.isPlaying()) << "the card pulled the sound to its end";
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
