@@ -5,6 +5,11 @@
 #include <memory>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -96,8 +101,12 @@ void AudioService::Prefetch(const std::string& contentDir) {
     if (!kHasThreads) return;
     Prefetched().loader = {};  // waits for one still reading
     Prefetched().contentDir = contentDir;
-    // One file after another on a single worker: the window's start keeps the other core.
+    // One file after another on a single worker below the main thread's priority: the window's
+    // start (and the display server it waits on) keep the cores they need; the reading takes the rest.
     Prefetched().loader = std::async(std::launch::async, [contentDir] {
+#if defined(__linux__)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
         auto loader = std::make_unique<AudioLibraryLoader>(contentDir, LogLine);
         while (!loader->Step()) {
         }
