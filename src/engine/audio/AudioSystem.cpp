@@ -43,6 +43,7 @@ void AudioSystem::Start(const Options& options) {
 }
 
 void AudioSystem::Update(float gameDeltaSeconds, float unscaledDeltaSeconds) {
+    _library.RenderWanted();
     if (!kHasThreads) _library.StepRendering(kMusicPiece);
     _mixer->Update(gameDeltaSeconds);
     if (_opening.valid() && _opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) _device = _opening.get();
