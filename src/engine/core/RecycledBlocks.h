@@ -19,4 +19,16 @@ public:
     static void Release(void* block, std::size_t size) noexcept;
 };
 
+// A standard allocator on the recycled blocks, for the containers of objects that come and go
+// (an object's components and children, the tables of a copy).
+template <typename T>
+struct RecycledAllocator {
+    using value_type = T;
+    RecycledAllocator() noexcept = default;
+    template <typename U> RecycledAllocator(const RecycledAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(RecycledBlocks::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { RecycledBlocks::Release(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const RecycledAllocator<U>&) const noexcept { return true; }
+};
+
 }  // namespace engine

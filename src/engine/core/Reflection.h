@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledBlocks.h"
 
 namespace engine {
 
@@ -30,7 +32,10 @@ class Component;
 class GameObject;
 class Transform;
 
-using RemapTable = std::unordered_map<const Object*, Object*>;
+// Built for every copy; its nodes come from recycled blocks, so copying while a level runs costs the
+// heap nothing once the first copies have been made.
+using RemapTable = std::unordered_map<const Object*, Object*, std::hash<const Object*>, std::equal_to<const Object*>,
+                                      RecycledAllocator<std::pair<const Object* const, Object*>>>;
 
 struct MethodArg {
     enum class Kind { None, Int, Float, String, Bool };
@@ -64,7 +69,7 @@ struct TypeInfo {
     std::function<void*(Component*)> fromComponent;
 
     const FieldInfo* FindField(const std::string& n) const;
-    const MethodInfo* FindMethod(const std::string& n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
     void ReadFields(void* target, JsonView fields, LoadContext& ctx) const;
 };
 

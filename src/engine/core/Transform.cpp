@@ -145,7 +145,8 @@ vec3 Transform::InverseTransformPoint(vec3 p) const { return vec3(worldToLocalMa
 vec3 Transform::TransformDirection(vec3 d) const { return rotation() * d; }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = _parent ? _parent->_children : std::vector<Transform*>();
+    const TransformList none;
+    const auto& list = _parent ? _parent->_children : none;
     if (!_parent) {
         Scene* s = gameObject()->scene();
         if (!s) return 0;

@@ -376,11 +376,11 @@ void World::Stop(RoutineEntry& entry) { _routineScheduler.Stop(entry); }
 void World::StopRoutine(RoutineHandle handle) { _routineScheduler.Stop(handle); }
 void World::StopRoutinesOf(Behaviour* owner) { _routineScheduler.StopAllOf(owner); }
 void World::ResumeRoutines(WaitKind phase) { _routineScheduler.ResumeDue(phase, _frame, _fixedSteps); }
-void World::AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat) {
+void World::AddInvoke(Behaviour* owner, std::string_view method, float delay, float repeat) {
     _delayedCalls.Add(owner, method, delay, repeat);
 }
-void World::CancelInvoke(Behaviour* owner, const std::string* method) { _delayedCalls.Cancel(owner, method); }
-bool World::IsInvoking(const Behaviour* owner, const std::string& method) const { return _delayedCalls.IsInvoking(owner, method); }
+void World::CancelInvoke(Behaviour* owner, const std::string_view* method) { _delayedCalls.Cancel(owner, method); }
+bool World::IsInvoking(const Behaviour* owner, std::string_view method) const { return _delayedCalls.IsInvoking(owner, method); }
 
 // ---------------------------------------------------------------- the frame
 

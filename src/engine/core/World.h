@@ -56,9 +56,9 @@ public:
     RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutinesOf(Behaviour* owner);
-    void AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat);
-    void CancelInvoke(Behaviour* owner, const std::string* method);
-    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    void AddInvoke(Behaviour* owner, std::string_view method, float delay, float repeat);
+    void CancelInvoke(Behaviour* owner, const std::string_view* method);
+    bool IsInvoking(const Behaviour* owner, std::string_view method) const;
     RoutineEntry* FindEntry(std::uint64_t id);
 
     // Runs routine entries waiting for a fixed step (called by the fixed-step loop).
