@@ -85,7 +85,9 @@ void OccluderFade::LateUpdate() {
         f.amount = std::clamp(f.amount + (f.inTheWay ? step : -step), 0.0f, 1.0f);
         Apply(f);
     }
-    // Gone, or back to its own look: no longer followed.
+    // Gone, or back to its own look: no longer followed, and its copy of the material goes back.
+    for (Faded& f : _faded)
+        if (Renderer* r = f.renderer.Get(); r && !f.inTheWay && f.amount <= 0.0f) r->ReleaseMaterialIfUnchanged();
     _faded.erase(std::remove_if(_faded.begin(), _faded.end(), [](const Faded& f) { return !f.renderer || (!f.inTheWay && f.amount <= 0.0f); }),
                  _faded.end());
 }
@@ -94,6 +96,7 @@ void OccluderFade::OnDisable() {
     for (Faded& f : _faded) {
         f.amount = 0.0f;
         Apply(f);
+        if (Renderer* r = f.renderer.Get()) r->ReleaseMaterialIfUnchanged();
     }
     _faded.clear();
 }

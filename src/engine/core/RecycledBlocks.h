@@ -5,6 +5,7 @@
 // Lists are per thread; a block freed on another thread than it came from just joins that thread's
 // lists. Kept blocks are never given back (their number is the peak in use).
 #include <cstddef>
+#include <vector>
 
 namespace engine {
 
@@ -30,5 +31,7 @@ struct RecycledAllocator {
     void deallocate(T* p, std::size_t n) noexcept { RecycledBlocks::Release(p, n * sizeof(T)); }
     template <typename U> bool operator==(const RecycledAllocator<U>&) const noexcept { return true; }
 };
+
+template <typename T> using RecycledVector = std::vector<T, RecycledAllocator<T>>;
 
 }  // namespace engine

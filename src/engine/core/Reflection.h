@@ -226,9 +226,9 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> 
     static void Remap(std::shared_ptr<T>&, const RemapTable&) {}
 };
 
-template <typename T>
-struct Codec<std::vector<T>> {
-    static void Read(JsonView j, std::vector<T>& v, LoadContext& ctx) {
+template <typename T, typename A>
+struct Codec<std::vector<T, A>> {
+    static void Read(JsonView j, std::vector<T, A>& v, LoadContext& ctx) {
         if (!j.IsArray()) codec::Expected(ctx, "a list", j);
         v.clear();
         const std::size_t size = j.Size();
@@ -243,7 +243,7 @@ struct Codec<std::vector<T>> {
             ctx.fieldPath.pop_back();
         }
     }
-    static void Remap(std::vector<T>& v, const RemapTable& table) {
+    static void Remap(std::vector<T, A>& v, const RemapTable& table) {
         for (auto& e : v) Codec<T>::Remap(e, table);
     }
 };

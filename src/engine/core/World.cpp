@@ -252,15 +252,19 @@ void World::RequestDestroy(Object* object, float delay) {
 
 void World::ProcessDestroys() {
     if (_destroys.empty()) return;
-    std::vector<std::pair<std::shared_ptr<ObjectLink>, double>> due;
-    std::vector<PendingDestroy> later;
-    for (const auto& d : _destroys) {
-        if (d.due <= Time::time + kTimeEpsilon) due.emplace_back(d.object->Link(), d.due);
-        else later.push_back(d);
+    // Both lists keep their room between frames; the ones not yet due stay in request order.
+    std::vector<std::shared_ptr<ObjectLink>>& due = _dueDestroys;
+    due.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _destroys.size(); ++i) {
+        if (_destroys[i].due <= Time::time + kTimeEpsilon) due.push_back(_destroys[i].object->Link());
+        else _destroys[kept++] = _destroys[i];
     }
-    _destroys = std::move(later);
-    for (auto& [link, when] : due)
-        if (link->target) DestroyNow(link->target);
+    _destroys.erase(_destroys.begin() + static_cast<std::ptrdiff_t>(kept), _destroys.end());
+    // Destroy calls may ask for more destruction: that joins _destroys, for the next pass.
+    for (std::size_t i = 0; i < due.size(); ++i)
+        if (Object* target = due[i]->target) DestroyNow(target);
+    due.clear();
     Compact();
 }
 

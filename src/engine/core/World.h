@@ -154,6 +154,7 @@ private:
     RoutineScheduler _routineScheduler;
     DelayedCalls _delayedCalls;
     std::vector<PendingDestroy> _destroys;
+    std::vector<std::shared_ptr<ObjectLink>> _dueDestroys;  // ProcessDestroys' own, kept between frames
     std::vector<System*> _systems;
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene _persistent{"DontDestroyOnLoad", -1};
