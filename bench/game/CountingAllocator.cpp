@@ -11,7 +11,8 @@ namespace {
 std::atomic<unsigned long long> gAllocations{0};
 thread_local unsigned long long tAllocations = 0;
 
-// Kept stacks live in static storage: recording one must not itself allocate.
+// Kept stacks live in memory taken with calloc when recording starts: recording one must not itself
+// go through operator new, and a run that records nothing must not carry them.
 constexpr int kStackDepth = 24;
 constexpr int kKeptStacks = 16384;
 struct Stack {
@@ -20,14 +21,14 @@ struct Stack {
     unsigned long long size;
     long tag;
 };
-Stack gStacks[kKeptStacks];
+Stack* gStacks = nullptr;
 int gKept = 0;
 thread_local bool tRecording = false;
 thread_local long tTag = 0;
 thread_local bool tInside = false;  // the unwinder may allocate the first time it runs
 
 void Remember(std::size_t size) {
-    if (!tRecording || tInside || gKept >= kKeptStacks) return;
+    if (!tRecording || tInside || !gStacks || gKept >= kKeptStacks) return;
     tInside = true;
     Stack& s = gStacks[gKept++];
     s.depth = ::backtrace(s.frames, kStackDepth);
@@ -53,6 +54,7 @@ unsigned long long ThreadAllocationCount() { return tAllocations; }
 
 void RecordAllocationStacks(bool on, long tag) {
     tTag = tag;
+    if (on && !gStacks) gStacks = static_cast<Stack*>(std::calloc(kKeptStacks, sizeof(Stack)));
     if (on && !tRecording) {
         // Loads the unwinder now, outside any counted frame.
         void* warm[2];
