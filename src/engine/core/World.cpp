@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -153,8 +154,23 @@ void World::RefreshFrameCalls(const Behaviour* b) {
 
 void World::BuildCallList(CallList& list, std::uint8_t call, std::size_t from) {
     list.slots.clear();
-    for (std::size_t i = from; i < _frameCalls.size(); ++i)
-        if (_frameCalls[i] & call) list.slots.push_back(static_cast<std::uint32_t>(i));
+    // Most behaviours take none of a call (those on pooled pieces waiting inactive): eight of them
+    // are passed over with one test.
+    const std::uint8_t* calls = _frameCalls.data();
+    const std::size_t n = _frameCalls.size();
+    const std::uint64_t eight = 0x0101010101010101ull * call;
+    for (std::size_t i = from; i < n;) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, calls + i, sizeof word);
+            if (!(word & eight)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (calls[i] & call) list.slots.push_back(static_cast<std::uint32_t>(i));
+        ++i;
+    }
     list.version = _callsVersion;
     list.partial = from != 0;
 }
