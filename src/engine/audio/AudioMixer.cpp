@@ -452,7 +452,15 @@ void AudioMixer::SkipVoice(Voice& v) {
             continue;
         }
         // No fade: frame by frame while the end test above would pass, the same sums as one at a
-        // time (and at least one frame, whatever the position holds).
+        // time (and at least one frame, whatever the position holds). At pitch 1 from a whole
+        // frame every sum is exact, so those frames are added at once.
+        if (step == 1.0 && pos == std::floor(pos) && pos < 0x1p52) {
+            const double toEnd = std::max(1.0, frames - pos);
+            const int n = static_cast<int>(std::min(static_cast<double>(kBlockFrames - i), toEnd));
+            pos += n;
+            i += n;
+            continue;
+        }
         do {
             pos += step;
             ++i;
