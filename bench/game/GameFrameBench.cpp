@@ -3,7 +3,7 @@
 // timed apart, and the game's frame is the rest. Counters: the game's median, 90th and 99th
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
 // bot's, counted by this program's operator new on the main thread only, so workers beside it are
-// not charged to frames) and the share of frames without any, and the
+// not charged to frames), the share of frames without any and the most in one frame, and the
 // resident memory at the end. The level is
 // played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES_DIR=DIR
 // writes the game's frame times (µs, one a line, in frame order) to DIR/frame-times-SCENE.txt for
@@ -140,6 +140,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     std::vector<unsigned long long> sortedCounts = perFrame;
     std::sort(sortedCounts.begin(), sortedCounts.end());
     state.counters["allocs_median_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts[sortedCounts.size() / 2]);
+    state.counters["allocs_worst_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts.back());
     state.counters["alloc_free_frames_pct"] =
         100.0 * static_cast<double>(std::count(perFrame.begin(), perFrame.end(), 0ull)) / static_cast<double>(std::max<std::size_t>(perFrame.size(), 1));
     state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget
