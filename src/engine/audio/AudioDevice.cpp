@@ -32,4 +32,10 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(const AudioDeviceChoice& choice, 
     return std::make_unique<NullAudioDevice>(mixer);
 }
 
+void ForgetAudioDeviceThread() {
+#if PD_AUDIO_HAS_SDL && !PD_AUDIO_HAS_WEB
+    SdlAudioDevice::ForgetThread();
+#endif
+}
+
 }  // namespace engine

@@ -32,4 +32,8 @@ struct AudioDeviceChoice {
 
 std::unique_ptr<AudioDevice> CreateAudioDevice(const AudioDeviceChoice& choice, AudioMixer& mixer, const AudioLogSink& log = {});
 
+// Called last on a thread of our own that opened a device: what the device library kept for that
+// thread (its error text) would otherwise outlive it.
+void ForgetAudioDeviceThread();
+
 }  // namespace engine

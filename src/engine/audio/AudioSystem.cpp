@@ -34,6 +34,7 @@ void AudioSystem::Start(const Options& options) {
         _opening = std::async(std::launch::async, [choice = options.device, mixer = _mixer.get(), log = options.log] {
             auto device = CreateAudioDevice(choice, *mixer, log);
             LaunchTimeline::Mark("audio-device");
+            ForgetAudioDeviceThread();
             return device;
         });
         return;

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+void SdlAudioDevice::ForgetThread() { SDL_TLSCleanup(); }
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(AudioMixer& mixer, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();

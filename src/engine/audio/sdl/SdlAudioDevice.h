@@ -13,6 +13,8 @@ public:
     // Null when SDL's audio cannot start or no device opens; `error` then says why.
     static std::unique_ptr<SdlAudioDevice> Open(AudioMixer& mixer, std::string& error);
     ~SdlAudioDevice() override;
+    // SDL keeps per-thread state for threads it did not make and frees it only when asked.
+    static void ForgetThread();
 
     const char* name() const override { return "sdl"; }
     bool realTime() const override { return true; }
