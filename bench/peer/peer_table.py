@@ -16,6 +16,7 @@ seconds = float(os.environ.get("PD_BENCH_SECONDS", "12"))
 rounds = int(os.environ.get("PD_BENCH_ROUNDS", "3"))
 peer = shutil.which("etr") or "/usr/games/etr"
 gears = shutil.which("glxgears") or "/usr/bin/glxgears"
+bare = f"{work}/baregl"
 tick = os.sysconf("SC_CLK_TCK")
 shots = os.environ.get("PD_BENCH_FRAME_TIMES_DIR", "")
 
@@ -26,10 +27,10 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / tick  # utime, stime
 
 
-def resident_mib(pid):
+def resident_mib(pid, key="VmRSS:"):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(key):
                 return int(line.split()[1]) / 1024.0
     return 0.0
 
@@ -70,7 +71,7 @@ def run(name, argv, display, settle, keys=(), shot=None):
         time.sleep(max(0.0, begin - time.monotonic()))
         cpu0, t0 = cpu_seconds(p.pid), time.monotonic()
         time.sleep(seconds)
-        cpu1, t1, rss = cpu_seconds(p.pid), time.monotonic(), resident_mib(p.pid)
+        cpu1, t1, rss, anon = cpu_seconds(p.pid), time.monotonic(), resident_mib(p.pid), resident_mib(p.pid, "RssAnon:")
     finally:
         os.killpg(p.pid, signal.SIGTERM)
         try:
@@ -84,7 +85,7 @@ def run(name, argv, display, settle, keys=(), shot=None):
     frames, span = s[-1][1] - s[0][1], s[-1][0] - s[0][0]
     worst = min((b[1] - a[1]) / (b[0] - a[0]) for a, b in zip(s, s[1:]))
     return {"fps": frames / span, "worst": worst, "cpu_ms": (cpu1 - cpu0) * 1000.0 / max(1.0, frames * (t1 - t0) / span),
-            "rss": rss, "launch_ms": launch * 1000.0}
+            "rss": rss, "anon": anon, "launch_ms": launch * 1000.0}
 
 
 # The peer's menus: player, main menu, practice, course, start; then it races.
@@ -99,6 +100,7 @@ for size in ("540x960", "1080x1920"):
         (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], 8.0, ()),
         (size, "peer cap 60", [peer], 10.0, peer_keys),
         (size, "gears", [gears, "-geometry", f"{w}x{h}"], 2.0, ()),
+        (size, "bare GL", [bare, w, h], 2.0, ()),
     ]
 
 results = {}
@@ -137,19 +139,25 @@ def fmt(v, spec="%.1f"):
 
 print(f"\nPowder Dash beside the peer: medians of {rounds} interleaved rounds, {seconds:g} s each, cores {cores}, load average "
       + " ".join("%.1f" % v for v in os.getloadavg()))
-print("\n| figure | ours | peer | GL floor (gears) |\n|---|---|---|---|")
+print("\n| figure | ours | peer | GL floor (gears) | GL floor (SDL + one GLSL program) |\n|---|---|---|---|---|")
 for size in ("540x960", "1080x1920"):
     label = size.replace("x", " × ")
     print(f"| {label}, cap 60: fps (worst second) / CPU ms per frame | {fmt(med(size, 'ours cap 60', 'fps'))} ({fmt(med(size, 'ours cap 60', 'worst'))}) / "
           f"{fmt(med(size, 'ours cap 60', 'cpu_ms'))} | {fmt(med(size, 'peer cap 60', 'fps'))} ({fmt(med(size, 'peer cap 60', 'worst'))}) / "
-          f"{fmt(med(size, 'peer cap 60', 'cpu_ms'))} | — / {fmt(med(size, 'gears', 'cpu_ms'), '%.2f')} |")
+          f"{fmt(med(size, 'peer cap 60', 'cpu_ms'))} | — / {fmt(med(size, 'gears', 'cpu_ms'), '%.2f')} | — / {fmt(med(size, 'bare GL', 'cpu_ms'), '%.2f')} |")
     print(f"| {label}, uncapped: fps (worst second) | {fmt(med(size, 'ours uncapped', 'fps'))} ({fmt(med(size, 'ours uncapped', 'worst'))}) | — | "
-          f"{fmt(med(size, 'gears', 'fps'), '%.0f')} |")
-print("| resident memory while playing, 540 × 960 / 1080 × 1920 (MiB) | "
-      + " | ".join(f"{fmt(med('540x960', n, 'rss'), '%.0f')} / {fmt(med('1080x1920', n, 'rss'), '%.0f')}" for n in ("ours cap 60", "peer cap 60", "gears"))
-      + " |")
-print("| launch to first frame shown, 540 × 960 (ms) | "
-      + " | ".join(fmt(med("540x960", n, "launch_ms"), "%.0f") for n in ("ours cap 60", "peer cap 60", "gears")) + " |")
+          f"{fmt(med(size, 'gears', 'fps'), '%.0f')} | {fmt(med(size, 'bare GL', 'fps'), '%.0f')} |")
+floors = ("ours cap 60", "peer cap 60", "gears", "bare GL")
+for key, what in (("rss", "resident memory while playing"), ("anon", "of which anonymous (heaps, driver buffers)")):
+    print(f"| {what}, 540 × 960 / 1080 × 1920 (MiB) | "
+          + " | ".join(f"{fmt(med('540x960', n, key), '%.0f')} / {fmt(med('1080x1920', n, key), '%.0f')}" for n in floors) + " |")
+print("| launch to first frame shown, 540 × 960 (ms) | " + " | ".join(fmt(med("540x960", n, "launch_ms"), "%.0f") for n in floors) + " |")
+ours_rss = [med(s, "ours cap 60", "rss") for s in ("540x960", "1080x1920")]
+for floor in ("gears", "bare GL"):
+    got = [med(s, floor, "rss") for s in ("540x960", "1080x1920")]
+    if all(v is not None for v in ours_rss + got):
+        print("Resident above the floor (%s): %.0f MiB at 540 × 960, %.0f MiB at 1080 × 1920 (target at most 30)"
+              % (floor, ours_rss[0] - got[0], ours_rss[1] - got[1]))
 ours_cpu = [med(s, "ours cap 60", "cpu_ms") for s in ("540x960", "1080x1920")]
 peer_cpu = [med(s, "peer cap 60", "cpu_ms") for s in ("540x960", "1080x1920")]
 if all(v is not None for v in ours_cpu + peer_cpu):

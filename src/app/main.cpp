@@ -2,10 +2,20 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/App.h"
 #include "app/CommandLine.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // One heap for every thread. The workers (scene parsing, music, the GL driver's rasteriser)
+    // allocate little and seldom; an arena of their own each kept megabytes of freed memory
+    // resident for the whole run.
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) {

@@ -75,7 +75,13 @@ void AudioManager::OnDisable() {
 }
 
 void AudioManager::OnSceneLoaded(Scene* scene, LoadSceneMode) {
-    if (!scene || (scene->name() != "MainMenu" && scene->buildIndex() != 1)) return;
+    if (!scene) return;
+    if (scene->name() != "MainMenu" && scene->buildIndex() != 1) {
+        // A level's theme starts at its first press: it is rendered from now on, so that it sounds
+        // from its first note (music takes memory only once asked for).
+        if (scene->buildIndex() > 1) PrepareMusic(LevelMusic::TrackOfTheLevel());
+        return;
+    }
     if (_musicSource) _musicSource->Stop();
     ChangeCurrentMusic("Menu_Theme");
 }
@@ -97,6 +103,14 @@ void AudioManager::ChangeCurrentMusic(const std::string& TrackToPlay) {
     }
     if (!found) Log::Error("Track: " + TrackToPlay + " Not Found. Are you sure that's the track name?");
     if (!_musicSource->isPlaying()) _musicSource->Play();
+}
+
+void AudioManager::PrepareMusic(const std::string& trackName) const {
+    for (const auto& entry : _music)
+        if (entry.trackName == trackName) {
+            if (entry.track) entry.track->MarkWanted();
+            return;
+        }
 }
 
 void AudioManager::PlaySFX(const std::string& EffectToPlay) {

@@ -65,6 +65,7 @@ private:
     std::uint64_t _sceneLoadedToken = 0;
     bool _subscribed = false;
 
+    void PrepareMusic(const std::string& trackName) const;
     void PlayVariant(const std::vector<AudioClipContainer>& list, const engine::Ref<engine::AudioSource>& source,
                      const char* listName);
     static void Transition(const std::shared_ptr<engine::AudioMixerSnapshotAsset>& snapshot, float seconds);

@@ -37,8 +37,9 @@ public:
     bool ready() const { return _ready.load(std::memory_order_acquire); }
     // Blocks until the samples are there.
     void WaitReady() const;
-    // Set by the mixer when a voice plays this clip before its samples are there, so that a render
-    // done piece by piece can do the music a scene is waiting for first. Any thread.
+    // Asks for a pending clip's samples: set by the mixer when a voice plays the clip before they
+    // are there, or by a scene that will play it soon (music renders only once wanted, see
+    // AudioLibrary). Any thread.
     void MarkWanted() const { _wanted.store(true, std::memory_order_relaxed); }
     bool wanted() const { return _wanted.load(std::memory_order_relaxed); }
 

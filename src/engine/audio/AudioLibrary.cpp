@@ -40,9 +40,12 @@ void AudioLibrary::StartRendering(std::vector<Loaded> music) {
         for (Loaded& m : music) _stepped.push_back({std::move(m), nullptr});
         return;
     }
-    // One worker, below the main thread's priority: on a two-core phone the game keeps a core
-    // for its frames while the music renders, piece after piece.
-    _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering] {
+    // Below the main thread's priority: on a two-core phone the game keeps a core for its frames
+    // while the music renders. One render at a time (each holds tens of megabytes of temporaries):
+    // a render asked for later waits for the one before.
+    std::shared_future<void> before = _rendering.empty() ? std::shared_future<void>() : _rendering.back();
+    _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering, before] {
+        if (before.valid()) before.wait();
 #if defined(__linux__)
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 #endif
@@ -89,7 +92,22 @@ bool AudioLibrary::StepRendering(std::size_t budget) {
     return true;
 }
 
+void AudioLibrary::RenderWanted() {
+    std::vector<Loaded> wanted;
+    for (auto it = _unwanted.begin(); it != _unwanted.end();) {
+        if (it->clip->wanted()) {
+            wanted.push_back(std::move(*it));
+            it = _unwanted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    StartRendering(std::move(wanted));
+}
+
 void AudioLibrary::FinishRendering() {
+    StartRendering(std::move(_unwanted));
+    _unwanted.clear();
     for (auto& r : _rendering)
         if (r.valid()) r.get();
     _rendering.clear();
@@ -112,17 +130,16 @@ void AudioLibrary::Adopt(AudioLibraryLoader& loader) {
     _byPath.clear();
     for (std::size_t i = 0; i < _clips.size(); ++i) _byPath.emplace(_clips[i].assetPath, i);
     _mixer = std::move(loader._mixer);
-    std::vector<Loaded> music;
+    _unwanted.clear();
     for (const Loaded& loaded : _clips)
-        if (loaded.music) music.push_back(loaded);
-    StartRendering(std::move(music));
+        if (loaded.music) _unwanted.push_back(loaded);
 }
 
 void AudioLibrary::LoadClipFile(const stdfs::path& file, const std::string& assetPath) {
     Loaded loaded = AudioLibraryLoader::ReadDefinition(file, AudioLibraryLoader::AssetKey(assetPath));
     const std::string path = loaded.assetPath;
     Add(std::move(loaded), _clips, _byName);
-    if (_clips.back().music) StartRendering({_clips.back()});
+    if (_clips.back().music) _unwanted.push_back(_clips.back());
     _byPath[path] = _clips.size() - 1;
 }
 

@@ -8,10 +8,12 @@
 //
 // Ownership: the library owns its clips; keep it alive as long as any source may play them
 // (normally for the whole run). Loading happens on the calling thread (or in steps, through
-// AudioLibraryLoader), except that music renders beside it: a music clip is there at once with its
-// name and length and becomes audible when its samples are ready (the start-up need not wait for
-// seconds of synthesis). Where there are no threads, the music renders in pieces, one per
-// StepRendering call, which the running audio engine makes once a frame.
+// AudioLibraryLoader), except music: a music clip is there at once with its name and length, and
+// renders only once it is wanted (AudioClip::MarkWanted: a voice plays it, or a scene that will
+// play it soon asks ahead), beside the main thread, one piece of music after another; it becomes
+// audible when its samples are ready. So only the music a run plays takes memory (a theme is
+// megabytes), and the start-up never waits for synthesis. Where there are no threads, the music
+// renders in pieces, one per StepRendering call, which the running audio engine makes once a frame.
 #include <future>
 #include <atomic>
 #include <filesystem>
@@ -58,7 +60,10 @@ public:
 
     const AudioMixerDefinition& mixerDefinition() const { return _mixer; }
 
-    // Waits until every music clip has its samples (audio captures, tools and tests that read them).
+    // Starts rendering the music wanted since the last call. Main thread, once a frame.
+    void RenderWanted();
+    // Renders every music clip and waits until each has its samples (audio captures, tools and
+    // tests that read them).
     void FinishRendering();
     // Where there are no threads: renders about `budget` sample frames of the music still to come
     // (see MusicRender); true once none is left. Elsewhere the music renders on its worker: true.
@@ -79,7 +84,8 @@ private:
     std::map<std::string, std::size_t, std::less<>> _byPath;
     AudioMixerDefinition _mixer = AudioMixerDefinition::Default();
     std::shared_ptr<std::atomic<bool>> _stopRendering = std::make_shared<std::atomic<bool>>(false);
-    std::vector<std::future<void>> _rendering;
+    std::vector<Loaded> _unwanted;  // music nobody has asked for yet
+    std::vector<std::shared_future<void>> _rendering;
     std::vector<SteppedRender> _stepped;
 };
 

@@ -28,6 +28,7 @@ void AudioSystem::Start(const Options& options) {
 }
 
 void AudioSystem::Update(float gameDeltaSeconds, float unscaledDeltaSeconds) {
+    _library.RenderWanted();
     if (!kHasThreads) _library.StepRendering(kMusicPiece);
     _mixer->Update(gameDeltaSeconds);
     _device->Advance(unscaledDeltaSeconds);

@@ -212,8 +212,17 @@ public:
         }
         list.pop_back();
     }
+    // Bullet's default pools hold 4,096 contact manifolds and collision algorithms (about 4 MiB,
+    // all touched when the pools are made); a game scene has a few dozen contacts at a time, and a
+    // pool that runs out falls back to the heap with the same results.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
     struct BulletParts {
-        btDefaultCollisionConfiguration config;
+        btDefaultCollisionConfiguration config{PoolSizes()};
         btCollisionDispatcher dispatcher{&config};
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;

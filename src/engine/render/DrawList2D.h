@@ -9,11 +9,16 @@
 
 namespace engine {
 
-// CPU-side RGBA8 pixels; the renderer uploads them and re-uploads when version changes.
+// CPU-side pixels; the renderer uploads them and re-uploads when version changes.
 class Texture2D : public Asset {
 public:
+    // Rgba8: four bytes a pixel. Coverage8: one byte a pixel, drawn as white with that alpha (a
+    // glyph atlas: a quarter of the memory here and in the driver).
+    enum class Format : std::uint8_t { Rgba8, Coverage8 };
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
+    Format format = Format::Rgba8;
+    std::vector<std::uint8_t> pixels;  // rows top to bottom
+    std::size_t bytesPerPixel() const { return format == Format::Rgba8 ? 4 : 1; }
     std::uint64_t version = 1;
     bool linearFilter = true;
     unsigned gpuHandle = 0;  // the renderer's

@@ -84,9 +84,9 @@ float Font::Kerning(int glyph, int next, float size) const {
 void Font::ResetAtlas() {
     _atlas.width = kAtlasSize;
     _atlas.height = kAtlasSize;
-    _atlas.rgba.assign(std::size_t(kAtlasSize) * kAtlasSize * 4, 0);
-    // White everywhere; coverage lives in alpha so the text colour tints it.
-    for (std::size_t i = 0; i < _atlas.rgba.size(); i += 4) _atlas.rgba[i] = _atlas.rgba[i + 1] = _atlas.rgba[i + 2] = 255;
+    // Coverage only: drawn as white with that alpha, so the text colour tints it.
+    _atlas.format = Texture2D::Format::Coverage8;
+    _atlas.pixels.assign(std::size_t(kAtlasSize) * kAtlasSize, 0);
     ++_atlas.version;
     ++_generation;
     _glyphs.clear();
@@ -118,7 +118,7 @@ const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
     stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), w, h, w, scale, scale, glyph);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            _atlas.rgba[(std::size_t(_shelfY + y) * kAtlasSize + std::size_t(_shelfX + x)) * 4 + 3] = bitmap[std::size_t(y) * w + x];
+            _atlas.pixels[std::size_t(_shelfY + y) * kAtlasSize + std::size_t(_shelfX + x)] = bitmap[std::size_t(y) * w + x];
     ++_atlas.version;
     g.empty = false;
     g.uvMin = vec2(float(_shelfX) / kAtlasSize, float(_shelfY) / kAtlasSize);

@@ -139,7 +139,7 @@ std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<st
     sprite->texture = std::make_shared<Texture2D>();
     sprite->texture->width = width;
     sprite->texture->height = height;
-    sprite->texture->rgba = std::move(rgba);
+    sprite->texture->pixels = std::move(rgba);
     sprite->border = border;
     return sprite;
 }

@@ -104,6 +104,39 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
     EXPECT_LE(heardPeak.load(), 1.0f) << "the master output is limited to full scale";
 }
 
+// Only the music a run plays takes memory: a theme renders once a voice plays it or a scene asks
+// for it ahead, beside the main thread, and sounds as the whole library's render does.
+TEST(AudioThread, MusicRendersOnlyOnceWanted) {
+    const auto quiet = [](int, const std::string&) {};
+    AudioLibrary library(quiet);
+    library.Load(PD_CONTENT_DIR);
+    const AudioClip* menu = library.FindClipByName("Menu_Theme");
+    const AudioClip* level = library.FindClipByName("Level_Theme");
+    ASSERT_TRUE(menu && level);
+    library.RenderWanted();
+    EXPECT_FALSE(menu->ready());
+    EXPECT_FALSE(level->ready());
+
+    AudioMixer mixer(library.mixerDefinition(), quiet);
+    AudioPlayer music(mixer);
+    music.clip = menu;
+    music.loop = true;
+    music.Play();
+    mixer.Update(0.0f);
+    mixer.Skip(AudioMixer::kBlockFrames);
+    library.RenderWanted();
+    menu->WaitReady();
+    EXPECT_FALSE(level->ready()) << "nobody asked for the level's theme";
+    level->MarkWanted();
+    library.RenderWanted();
+    level->WaitReady();
+
+    AudioLibrary whole(quiet);
+    whole.Load(PD_CONTENT_DIR);
+    whole.FinishRendering();
+    for (const AudioClip* c : {menu, level}) EXPECT_TRUE(c->samples() == whole.FindClipByName(c->name())->samples()) << c->name();
+}
+
 TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
     const auto path = std::filesystem::temp_directory_path() / ("pd_audio_system_" + std::to_string(::getpid()) + ".wav");
     {

@@ -72,7 +72,7 @@ TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
     tex.width = 2;
     tex.height = 1;
     tex.linearFilter = false;
-    tex.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    tex.pixels = {255, 0, 0, 255, 0, 255, 0, 255};
     auto draw = [&] {
         const vec2 corners[4] = {{0, 0}, {32, 0}, {32, 16}, {0, 16}};
         const vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
@@ -87,7 +87,7 @@ TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
     EXPECT_TRUE(Near(off.At(24, 8), vec3(0, 1, 0)));
     EXPECT_TRUE(Near(off.At(50, 50), (kSky + vec3(1)) * 0.5f, 0.05f)) << "blended over the sky";
     EXPECT_TRUE(DrawList2D::Overlay().commands.empty());
-    tex.rgba = {0, 0, 255, 255, 255, 255, 0, 255};
+    tex.pixels = {0, 0, 255, 255, 255, 255, 0, 255};
     ++tex.version;
     draw();
     EXPECT_TRUE(Near(off.At(8, 8), vec3(0, 0, 1))) << "the changed texture was uploaded again";

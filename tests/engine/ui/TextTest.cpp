@@ -98,7 +98,8 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheirScreenSizeIntoTheAtlas) {
     ASSERT_NE(atlas, nullptr);
     // Some coverage was written, and the quad is about as tall as a capital at 40 units × 0.5.
     int covered = 0;
-    for (std::size_t i = 3; i < atlas->rgba.size(); i += 4) covered += atlas->rgba[i] > 0;
+    ASSERT_EQ(atlas->format, Texture2D::Format::Coverage8);
+    for (std::uint8_t coverage : atlas->pixels) covered += coverage > 0;
     EXPECT_GT(covered, 50);
     const float height = list.vertices[2].position.y - list.vertices[0].position.y;
     EXPECT_NEAR(height, 40.0f * 0.5f * 0.73f, 3.0f);

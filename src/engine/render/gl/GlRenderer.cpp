@@ -54,6 +54,28 @@ void Stream(GLenum target, GLuint buffer, std::size_t& capacity, const void* dat
     if (bytes) g.BufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+// The bound texture gets t's pixels. Coverage is kept as one channel that samples as white with
+// that alpha; WebGL2 has no texture swizzle, so there it is widened to RGBA for the upload only.
+void UploadTexture(const Texture2D& t) {
+    auto& g = gl::api();
+    g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (t.format == Texture2D::Format::Rgba8) {
+        g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    std::vector<std::uint8_t> rgba(t.pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < t.pixels.size(); ++i) rgba[4 * i + 3] = t.pixels[i];
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+#else
+    g.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+#endif
+}
+
 std::unordered_map<GLuint, const Texture2D*>& TextureOwners() {
     static std::unordered_map<GLuint, const Texture2D*> owners;
     return owners;
@@ -393,7 +415,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
         if (!cmd.indexCount) continue;
         GLuint tex = _whiteTexture;
         if (cmd.texture && cmd.texture->width > 0 && cmd.texture->height > 0 &&
-            cmd.texture->rgba.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * 4) {
+            cmd.texture->pixels.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * cmd.texture->bytesPerPixel()) {
             // The texture's GPU fields are the renderer's to keep.
             auto* t = const_cast<Texture2D*>(cmd.texture);
             auto owner = TextureOwners().find(t->gpuHandle);
@@ -406,8 +428,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
             }
             g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
             if (t->gpuVersion != t->version) {
-                g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+                UploadTexture(*t);
                 const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
