@@ -94,7 +94,8 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         const mat4& model = r->transform()->localToWorldMatrix();
         const float depth = math::Dot(wb.center() - view.position, view.forward);
         const auto addOne = [&](const Material& m) {
-            if (pastFog && m.fog && m.blend != BlendMode::Additive) return;
+            // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
+            if (pastFog && m.fog) return;
             Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
             (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
         };

@@ -109,16 +109,19 @@ TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
     MeshRenderer* far = MakeBox({0, 0, 300});
     MeshRenderer* mountain = MakeBox({0, 0, 300});
     mountain->materials = {sky};
+    MeshRenderer* glow = MakeBox({0, 0, 300});
+    glow->materials = {MaterialOf({{"transparent", true}, {"blend", "Additive"}}, "test/glow.json")};
     FrameLighting fog;
     fog.fog = true;
     fog.fogEnd = 100.0f;
     RenderQueue q;
-    const std::vector<Renderer*> all = {near, far, mountain};
+    const std::vector<Renderer*> all = {near, far, mountain, glow};
     q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
-    EXPECT_EQ(q.instances.size(), 2u);  // the fogged far box is gone
+    EXPECT_EQ(q.instances.size(), 2u);  // the fogged far box and the far glow (added as black) are gone
+    EXPECT_TRUE(q.blended.empty());
     fog.fog = false;
     q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
-    EXPECT_EQ(q.instances.size(), 3u);
+    EXPECT_EQ(q.instances.size(), 4u);
 }
 
 TEST(ParticleSystem, PlaysOnActivationForItsDurationThenStops) {
