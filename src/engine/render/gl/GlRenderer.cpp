@@ -140,7 +140,7 @@ bool GlRenderer::Init() {
         Log::Error("Renderer: no OpenGL entry points are loaded.");
         return false;
     }
-    Program* programs[] = {&_mesh, &_dynamic, &_overlay};
+    Program* programs[] = {&_mesh, &_meshFog, &_meshGrain, &_dynamic, &_overlay};
     const auto& shaders = gl::Shaders();
     for (std::size_t i = 0; i < shaders.size(); ++i) {
         std::string error;
@@ -204,7 +204,7 @@ void GlRenderer::DeleteAll() {
     for (GLuint* v : {&_dynamicVao, &_overlayVao})
         if (*v) g.DeleteVertexArrays(1, v), *v = 0;
     if (_whiteTexture) g.DeleteTextures(1, &_whiteTexture), _whiteTexture = 0;
-    for (Program* p : {&_mesh, &_dynamic, &_overlay})
+    for (Program* p : {&_mesh, &_meshFog, &_meshGrain, &_dynamic, &_overlay})
         if (p->id) g.DeleteProgram(p->id), p->id = 0;
 }
 
@@ -325,17 +325,28 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     ++_drawCalls;
 }
 
+const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const {
+    if (m.grain > 0.0f) return _meshGrain;
+    return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
+}
+
 void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
     if (queue.opaque.empty()) return;
     auto& g = gl::api();
-    SetCommon(_mesh, view, l, range);
     g.DepthMask(GL_TRUE);
+    const Program* current = nullptr;
     std::uint32_t state = ~0u;
     for (const DrawBatch& b : queue.opaque) {
+        const Program& p = MeshProgram(view, l, *b.material);
+        if (current != &p) {
+            SetCommon(p, view, l, range);
+            current = &p;
+            state = ~0u;
+        }
         if (b.material->stateKey() != state) {
             state = b.material->stateKey();
             SetState(*b.material, false);
-            SetFog(_mesh, view, l, *b.material);
+            SetFog(p, view, l, *b.material);
         }
         DrawMeshBatch(b);
     }
@@ -349,7 +360,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     const Program* current = nullptr;
     std::uint32_t state = ~0u;
     for (const DrawBatch& b : queue.blended) {
-        const Program& p = b.mesh ? _mesh : _dynamic;
+        const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
         if (current != &p) {
             SetCommon(p, view, l, range);
             current = &p;

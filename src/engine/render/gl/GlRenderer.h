@@ -60,7 +60,9 @@ private:
     static Program Locate(GLuint id);
     void DeleteAll();
 
-    Program _mesh, _dynamic, _overlay;
+    // The mesh program built for what a material needs (see MeshProgram).
+    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const;
+    Program _mesh, _meshFog, _meshGrain, _dynamic, _overlay;
     GLuint _instanceVbo = 0, _dynamicVao = 0, _dynamicVbo = 0, _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     std::size_t _instanceCapacity = 0, _dynamicCapacity = 0, _overlayVCapacity = 0, _overlayICapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> _meshes;

@@ -24,8 +24,12 @@ uniform float u_grain;
 // Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
 uniform vec2 u_depthRange;
 out vec4 v_color;
+#ifdef FOG
 out vec3 v_world;
+#endif
+#ifdef GRAIN
 out float v_grain;
+#endif
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -42,9 +46,13 @@ void main() {
     vec3 over = max(color - 0.85, 0.0);
     color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
     v_color = vec4(color, a_color.a * i_color.a);
+#ifdef FOG
     v_world = world.xyz;
+#endif
+#ifdef GRAIN
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
     v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
+#endif
     gl_Position = u_viewProj * world;
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
@@ -66,13 +74,23 @@ vec3 applyFog(vec3 color, float d) {
 }
 )";
 
+// Three builds of the mesh shaders, as a software rasteriser runs both sides of every branch for
+// every pixel: plain (no fog: a sky, an unfogged camera), FOG, and FOG with GRAIN (snow). Each gives
+// exactly what the full one gives for the materials it is chosen for.
 const std::string kMeshFragment = std::string(R"(
 precision highp float;
 in vec4 v_color;
+#ifdef FOG
 in vec3 v_world;
+#endif
+#ifdef GRAIN
 in float v_grain;
+#endif
 out vec4 fragColor;
+#ifdef FOG
 )") + kFog + R"(
+#endif
+#ifdef GRAIN
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
 // a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
 // ridges fade out with distance before they are finer than a pixel and shimmer.
@@ -83,11 +101,24 @@ vec3 applyGrain(vec3 color, vec3 world, float d) {
     float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
     return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
 }
+#endif
 void main() {
+#ifdef FOG
     float d = distance(v_world, u_cameraPos);
+#endif
+#ifdef GRAIN
     fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world, d), d), v_color.a);
+#elif defined(FOG)
+    fragColor = vec4(applyFog(v_color.rgb, d), v_color.a);
+#else
+    fragColor = v_color;
+#endif
 }
 )";
+
+const std::string kFogDefine = "#define FOG 1\n", kGrainDefine = "#define FOG 1\n#define GRAIN 1\n";
+const std::string kMeshFogVertex = kFogDefine + kMeshVertex, kMeshFogFragment = kFogDefine + kMeshFragment;
+const std::string kMeshGrainVertex = kGrainDefine + kMeshVertex, kMeshGrainFragment = kGrainDefine + kMeshFragment;
 
 const char* kDynamicVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -154,6 +185,8 @@ void main() {
 const std::vector<ShaderPair>& Shaders() {
     static const std::vector<ShaderPair> all = {
         {"mesh", kMeshVertex, kMeshFragment.c_str()},
+        {"mesh_fog", kMeshFogVertex.c_str(), kMeshFogFragment.c_str()},
+        {"mesh_fog_grain", kMeshGrainVertex.c_str(), kMeshGrainFragment.c_str()},
         {"dynamic", kDynamicVertex, kDynamicFragment.c_str()},
         {"overlay", kOverlayVertex, kOverlayFragment},
     };
