@@ -24,11 +24,16 @@ uniform float u_grain;
 // Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
 uniform vec2 u_depthRange;
 out vec4 v_color;
-#ifdef FOG
-out vec3 v_world;
+// Fog: the distance to the camera is smooth over a face of a piece (small beside its distance), so
+// it is taken per vertex and interpolated, instead of a position and a square root per pixel. Snow
+// keeps them per pixel: a run's start is one large face, and its grain fades within a few units.
+#if defined(FOG) && !defined(GRAIN)
+uniform vec3 u_cameraPos;
+out float v_distance;
 #endif
 #ifdef GRAIN
 out float v_grain;
+out vec3 v_world;
 #endif
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -46,10 +51,11 @@ void main() {
     vec3 over = max(color - 0.85, 0.0);
     color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
     v_color = vec4(color, a_color.a * i_color.a);
-#ifdef FOG
-    v_world = world.xyz;
+#if defined(FOG) && !defined(GRAIN)
+    v_distance = distance(world.xyz, u_cameraPos);
 #endif
 #ifdef GRAIN
+    v_world = world.xyz;
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
     v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
 #endif
@@ -64,8 +70,7 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
 uniform float u_fog;
 uniform float u_additive;
-// d: the fragment's distance from the camera. Skipped where it changes nothing (no fog: a sky), as
-// a software rasteriser pays for every instruction of every pixel.
+// d: the fragment's distance from the camera; u_fog 0: no fog for this material or camera.
 vec3 applyFog(vec3 color, float d) {
     if (u_fog <= 0.0) return color;
     float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
@@ -76,15 +81,16 @@ vec3 applyFog(vec3 color, float d) {
 
 // Three builds of the mesh shaders, as a software rasteriser runs both sides of every branch for
 // every pixel: plain (no fog: a sky, an unfogged camera), FOG, and FOG with GRAIN (snow). Each gives
-// exactly what the full one gives for the materials it is chosen for.
+// what the full one would give for the materials it is chosen for.
 const std::string kMeshFragment = std::string(R"(
 precision highp float;
 in vec4 v_color;
-#ifdef FOG
-in vec3 v_world;
+#if defined(FOG) && !defined(GRAIN)
+in float v_distance;
 #endif
 #ifdef GRAIN
 in float v_grain;
+in vec3 v_world;
 #endif
 out vec4 fragColor;
 #ifdef FOG
@@ -94,22 +100,20 @@ out vec4 fragColor;
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
 // a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
 // ridges fade out with distance before they are finer than a pixel and shimmer.
-vec3 applyGrain(vec3 color, vec3 world, float d) {
+vec3 applyGrain(vec3 color, float x, float d) {
     float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
     if (fade <= 0.0) return color;  // past the fade, or not a groomed face
-    float ridge = abs(fract(world.x * 2.2) - 0.5) * 2.0;
-    float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
+    float ridge = abs(fract(x * 2.2) - 0.5) * 2.0;
+    float pass = fract(floor(x * 0.3125 + 0.5) * 0.618);
     return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
 }
 #endif
 void main() {
-#ifdef FOG
-    float d = distance(v_world, u_cameraPos);
-#endif
 #ifdef GRAIN
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world, d), d), v_color.a);
+    float d = distance(v_world, u_cameraPos);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world.x, d), d), v_color.a);
 #elif defined(FOG)
-    fragColor = vec4(applyFog(v_color.rgb, d), v_color.a);
+    fragColor = vec4(applyFog(v_color.rgb, v_distance), v_color.a);
 #else
     fragColor = v_color;
 #endif
