@@ -171,16 +171,26 @@ void main() {
 }
 )";
 
+// Textured (glyphs, sprites) and plain (panels, a full-screen tint): a software rasteriser would
+// sample the texture for every pixel of a plain panel too if one shader chose between them.
 const char* kOverlayFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform float u_textured;
 out vec4 fragColor;
 void main() {
-    vec4 t = u_textured > 0.5 ? texture(u_texture, v_uv) : vec4(1.0);
-    fragColor = t * v_color;
+    fragColor = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+const char* kOverlayPlainFragment = R"(
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color;
 }
 )";
 
@@ -193,6 +203,7 @@ const std::vector<ShaderPair>& Shaders() {
         {"mesh_fog_grain", kMeshGrainVertex.c_str(), kMeshGrainFragment.c_str()},
         {"dynamic", kDynamicVertex, kDynamicFragment.c_str()},
         {"overlay", kOverlayVertex, kOverlayFragment},
+        {"overlay_plain", kOverlayVertex, kOverlayPlainFragment},
     };
     return all;
 }
