@@ -3,11 +3,13 @@
 // timed apart, and the game's frame is the rest. Counters: the game's median, 90th and 99th
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
 // bot's, counted by this program's operator new on the main thread only, so workers beside it are
-// not charged to frames) and the share of frames without any, and the
+// not charged to frames), the share of frames without any and the most in one frame, and the
 // resident memory at the end. The level is
 // played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES_DIR=DIR
 // writes the game's frame times (µs, one a line, in frame order) to DIR/frame-times-SCENE.txt for
-// the frame-time plot (bench/game/run-frame-plot).
+// the frame-time plot (bench/game/run-frame-plot). PD_BENCH_ALLOC_STACKS=FILE writes the call stack
+// of every allocation the game makes in a measured frame (the first few thousand) to FILE, each
+// tagged with its frame.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -67,9 +69,12 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         Clock::time_point stepStart, stepEnd;
         unsigned long long startCount = 0, endCount = 0;
         auto measuring = [](long frame) { return frame > kWarmUpFrames + 1; };
+        const char* stacksPath = std::getenv("PD_BENCH_ALLOC_STACKS");
+        const bool stacks = stacksPath && *stacksPath;
         autopilot::Autopilot::stepObserver = [&](long frame) {
             const auto now = Clock::now();
             const unsigned long long count = bench::ThreadAllocationCount();
+            if (stacks) bench::RecordAllocationStacks(false);
             if (measuring(frame)) {
                 game.push_back(std::chrono::duration<double>(now - stepEnd).count());
                 gameAllocations += count - endCount;
@@ -85,6 +90,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
                 bot.push_back(std::chrono::duration<double>(now - stepStart).count());
                 botAllocations += count - startCount;
             }
+            if (stacks && measuring(frame + 1) && frame + 1 < kWarmUpFrames + measured) bench::RecordAllocationStacks(true, frame + 1);
             endCount = bench::ThreadAllocationCount();
             stepEnd = Clock::now();
         };
@@ -100,6 +106,13 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         resident = engine::fs::ResidentBytes();
         autopilot::Autopilot::stepObserver = nullptr;
         autopilot::Autopilot::stepEndObserver = nullptr;
+        if (stacks) {
+            bench::RecordAllocationStacks(false);
+            if (std::FILE* f = std::fopen(stacksPath, "w")) {
+                bench::WriteAllocationStacks(f);
+                std::fclose(f);
+            }
+        }
         if (game.empty()) continue;
         if (const char* dir = std::getenv("PD_BENCH_FRAME_TIMES_DIR"); dir && *dir) {
             const auto path = std::filesystem::path(dir) / ("frame-times-" + scene + ".txt");
@@ -127,6 +140,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     std::vector<unsigned long long> sortedCounts = perFrame;
     std::sort(sortedCounts.begin(), sortedCounts.end());
     state.counters["allocs_median_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts[sortedCounts.size() / 2]);
+    state.counters["allocs_worst_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts.back());
     state.counters["alloc_free_frames_pct"] =
         100.0 * static_cast<double>(std::count(perFrame.begin(), perFrame.end(), 0ull)) / static_cast<double>(std::max<std::size_t>(perFrame.size(), 1));
     state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget

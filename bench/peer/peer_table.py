@@ -10,10 +10,12 @@ import sys
 import time
 
 work, ours = sys.argv[1], os.path.abspath(sys.argv[2])
+# --launch: only our launches (to the main menu and into a level), five rounds unless told.
+launch_only = "--launch" in sys.argv[3:]
 cores = os.environ.get("PD_BENCH_CORES", "0,1")
 xcore = os.environ.get("PD_BENCH_XCORE", "")
 seconds = float(os.environ.get("PD_BENCH_SECONDS", "12"))
-rounds = int(os.environ.get("PD_BENCH_ROUNDS", "3"))
+rounds = int(os.environ.get("PD_BENCH_ROUNDS", "5" if launch_only else "3"))
 peer = shutil.which("etr") or "/usr/games/etr"
 gears = shutil.which("glxgears") or "/usr/bin/glxgears"
 bare = f"{work}/baregl"
@@ -88,10 +90,63 @@ def run(name, argv, display, settle, keys=(), shot=None):
             "rss": rss, "anon": anon, "launch_ms": launch * 1000.0}
 
 
+def timeline(path):
+    """Our launch phases from the debug line of the log (ms from the application's start), and the
+    steady-clock second the application started at."""
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        for line in f:
+            if line.startswith("[debug] Launch timeline"):
+                head, marks = line.split("):", 1)
+                began = float(head.rsplit(" ", 2)[-2])
+                return began, [(name, float(ms)) for name, ms in (m.strip().rsplit(" ", 1) for m in marks.split(","))]
+    return None
+
+
+def launch(name, argv, display):
+    """Starts ours on a fresh data folder and waits for the launch's timeline (written at the first
+    frame that takes input). Returns the phases as ms from exec, or None."""
+    data = f"{work}/data-{name}"
+    shutil.rmtree(data, ignore_errors=True)
+    env = dict(os.environ, DISPLAY=display, HOME=f"{work}/home-ours")
+    os.makedirs(env["HOME"], exist_ok=True)
+    start = time.monotonic()
+    p = subprocess.Popen(["taskset", "-c", cores] + argv + ["--data-dir", data], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        deadline = start + 30
+        got = None
+        while got is None and time.monotonic() < deadline and p.poll() is None:
+            time.sleep(0.02)
+            got = timeline(f"{data}/powderdash.log")
+        if got is None:
+            got = timeline(f"{data}/powderdash.log")
+    finally:
+        os.killpg(p.pid, signal.SIGTERM)
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+    if got is None:
+        return None
+    began, marks = got
+    at_main = (began - start) * 1000.0
+    return [("exec-to-main", at_main)] + [(n, at_main + ms) for n, ms in marks]
+
+
+launch_cases = [("menu", [ours, "--size", "540x960"]), ("level", [ours, "--scene", "Endless", "--size", "540x960"])]
+# PD_BENCH_COMPARE_EXE: another build of ours launched in the same rounds, in turn (before and after a change).
+other = os.environ.get("PD_BENCH_COMPARE_EXE", "")
+if other:
+    launch_cases += [(name + "-compared", [os.path.abspath(other)] + argv[1:]) for name, argv in launch_cases]
+launches = {}
+
 # The peer's menus: player, main menu, practice, course, start; then it races.
 peer_keys = tuple((3.0 + 1.2 * i, "Return") for i in range(7))
 cases = []
-for size in ("540x960", "1080x1920"):
+for size in () if launch_only else ("540x960", "1080x1920"):
     w, h = size.split("x")
     game = [ours, "--scene", "Endless", "--autopilot", "--frames", "100000", "--size", size]
     cases += [
@@ -112,9 +167,15 @@ try:
         displays[size] = (d, subprocess.Popen(xvfb, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     time.sleep(1.5)
     # The peer's first launch in a fresh home writes its settings and is slow: once, unmeasured.
-    for size in displays:
+    for size in () if launch_only else displays:
         run("peer-warmup", [peer], displays[size][0], 10.0, peer_keys)
+    # The first launch fills the GL driver's shader cache: once, unmeasured, as for the peer.
+    launch("warmup", launch_cases[0][1], displays["540x960"][0])
     for r in range(rounds):
+        for name, argv in launch_cases:
+            got = launch(name, argv, displays["540x960"][0])
+            if got:
+                launches.setdefault(name, []).append(got)
         for size, name, argv, settle, keys in cases:
             shutil.rmtree(f"{work}/data-ours", ignore_errors=True)
             # What each program showed in the first round, to look at (PPM, in the results folder).
@@ -137,6 +198,47 @@ def fmt(v, spec="%.1f"):
     return "—" if v is None else spec % v
 
 
+def launch_phases(name):
+    """Medians, over the rounds, of each phase's end (ms from exec), in the order of the first run."""
+    runs = launches.get(name, [])
+    if not runs:
+        return []
+    order = [n for n, _ in runs[0]]
+    return [(n, statistics.median(dict(r)[n] for r in runs if n in dict(r))) for n in order]
+
+
+def launch_end(name):
+    phases = dict(launch_phases(name))
+    return phases.get("interactive")
+
+
+def launch_table(suffix, exe):
+    print(f"\nLaunch of {exe} in a window, 540 × 960, cores {cores}, Xvfb on {xcore or 'any core'}, medians of {rounds} (ms from "
+          "exec; the step is the phase's own share of the main thread's path; phases end in this order, -beside on a worker):\n")
+    print("| phase ends | menu: ms from exec | step | level (--scene Endless): ms from exec | step |\n|---|---|---|---|---|")
+    menu, level = launch_phases("menu" + suffix), launch_phases("level" + suffix)
+    names = [n for n, _ in menu] + [n for n, _ in level if n not in dict(menu)]
+    previous = {"menu": 0.0, "level": 0.0}
+    for n in names:
+        cells = []
+        for key, phases in (("menu", dict(menu)), ("level", dict(level))):
+            v = phases.get(n)
+            # A worker's end ("-beside") is off the main thread's path: it has no step of its own.
+            beside = n.endswith("-beside")
+            cells += [fmt(v, "%.0f"), "beside" if beside and v is not None else fmt(None if v is None else v - previous[key], "%.0f")]
+            if v is not None and not beside:
+                previous[key] = v
+        print(f"| {n} | " + " | ".join(cells) + " |")
+    print(f"\nLaunch to the interactive main menu: {fmt(launch_end('menu' + suffix), '%.0f')} ms (budget 300); to a playing level: "
+          f"{fmt(launch_end('level' + suffix), '%.0f')} ms (budget 400)")
+
+
+launch_table("", ours)
+if other:
+    launch_table("-compared", other)
+if launch_only:
+    sys.exit(0 if launch_end("menu") is not None and launch_end("level") is not None else 1)
+
 print(f"\nPowder Dash beside the peer: medians of {rounds} interleaved rounds, {seconds:g} s each, cores {cores}, load average "
       + " ".join("%.1f" % v for v in os.getloadavg()))
 print("\n| figure | ours | peer | GL floor (gears) | GL floor (SDL + one GLSL program) |\n|---|---|---|---|---|")
@@ -152,6 +254,8 @@ for key, what in (("rss", "resident memory while playing"), ("anon", "of which a
     print(f"| {what}, 540 × 960 / 1080 × 1920 (MiB) | "
           + " | ".join(f"{fmt(med('540x960', n, key), '%.0f')} / {fmt(med('1080x1920', n, key), '%.0f')}" for n in floors) + " |")
 print("| launch to first frame shown, 540 × 960 (ms) | " + " | ".join(fmt(med("540x960", n, "launch_ms"), "%.0f") for n in floors) + " |")
+print(f"| launch to the interactive main menu / a playing level, 540 × 960 (ms) | {fmt(launch_end('menu'), '%.0f')} / "
+      f"{fmt(launch_end('level'), '%.0f')} | — | — | — |")
 ours_rss = [med(s, "ours cap 60", "rss") for s in ("540x960", "1080x1920")]
 for floor in ("gears", "bare GL"):
     got = [med(s, floor, "rss") for s in ("540x960", "1080x1920")]
@@ -163,7 +267,7 @@ peer_cpu = [med(s, "peer cap 60", "cpu_ms") for s in ("540x960", "1080x1920")]
 if all(v is not None for v in ours_cpu + peer_cpu):
     print("\nCPU per frame, ours / peer: %.2f at 540 × 960, %.2f at 1080 × 1920 (target at most 0.5)"
           % (ours_cpu[0] / peer_cpu[0], ours_cpu[1] / peer_cpu[1]))
-missing = [f"{s} {n}" for s, n, *_ in cases if (s, n) not in results]
+missing = [f"{s} {n}" for s, n, *_ in cases if (s, n) not in results] + [f"launch to the {n}" for n, _ in launch_cases if n not in launches]
 if missing:
     print("no frames measured for: " + ", ".join(missing))
     sys.exit(1)

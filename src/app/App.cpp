@@ -14,6 +14,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/LaunchTimeline.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -174,6 +175,7 @@ struct AppRun {
 
 int RunApp(const Options& o) {
     using namespace engine;
+    LaunchTimeline::Begin();
     auto run = std::make_shared<AppRun>();
     try {
         const std::string dataDir = o.dataDir.empty() ? fs::DefaultDataFolder() : o.dataDir;
@@ -190,6 +192,8 @@ int RunApp(const Options& o) {
         Application::targetFrameRate = 60;
         Application::uncapped = o.uncapped;
 
+        // The window's start is mostly the GL library loading: the content is read beside it.
+        if (!o.headless && kHasThreads) PrefetchServices(ContentRoot(o));
         PlatformConfig config;
         config.width = o.width;
         config.height = o.height;
@@ -252,6 +256,7 @@ int RunApp(const Options& o) {
             if (o.scene.empty()) SceneManager::Get().LoadSceneNow(0);
             else if (o.sceneIndex) SceneManager::Get().LoadSceneNow(*o.sceneIndex);
             else SceneManager::Get().LoadSceneNow(o.scene);
+            LaunchTimeline::Mark("first-scene");
             backend->ShowLoading(1.0f);
         } else {
             // A page must not hang on the load: it goes on in the frames, one piece at a time.

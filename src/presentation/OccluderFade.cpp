@@ -72,13 +72,15 @@ void OccluderFade::LateUpdate() {
         const Transform* riderRoot = rider->transform();
         // Only what some camera saw at the last visibility pass can stand in the way.
         for (Renderer* r : Renderer::seen()) {
-            if (!r->isVisible() || !r->isDrawn() || r->worldSpaceBounds() || !dynamic_cast<MeshRenderer*>(r)) continue;
-            if (!camera->IsLayerVisible(r->gameObject()->layer) || r->transform()->IsChildOf(riderRoot)) continue;
+            // Cheapest tests first; what kind of renderer it is is asked only of one in the way.
+            if (!r->isVisible() || !r->isDrawn() || !camera->IsLayerVisible(r->gameObject()->layer) || r->worldSpaceBounds()) continue;
+            if (r->transform()->IsChildOf(riderRoot)) continue;
             const Bounds& b = r->bounds();
             if (!b.valid() || !SegmentHitsBox(eye, target, b.min - vec3(_margin), b.max + vec3(_margin))) continue;
             // What holds the rider's feet is what the rider rides on (a banked piece of slope), and
             // what holds the camera surrounds the whole view (a sky dome): neither stands between.
             if (Holds(b, feet) || Holds(b, eye)) continue;
+            if (!dynamic_cast<MeshRenderer*>(r)) continue;
             auto it = std::find_if(_faded.begin(), _faded.end(), [&](const Faded& f) { return f.renderer.Get() == r; });
             if (it == _faded.end()) {
                 if (!r->material()) continue;
@@ -93,7 +95,9 @@ void OccluderFade::LateUpdate() {
         f.amount = std::clamp(f.amount + (f.inTheWay ? step : -step), 0.0f, 1.0f);
         Apply(f);
     }
-    // Gone, or back to its own look: no longer followed.
+    // Gone, or back to its own look: no longer followed, and its copy of the material goes back.
+    for (Faded& f : _faded)
+        if (Renderer* r = f.renderer.Get(); r && !f.inTheWay && f.amount <= 0.0f) r->ReleaseMaterialIfUnchanged();
     _faded.erase(std::remove_if(_faded.begin(), _faded.end(), [](const Faded& f) { return !f.renderer || (!f.inTheWay && f.amount <= 0.0f); }),
                  _faded.end());
 }
@@ -102,6 +106,7 @@ void OccluderFade::OnDisable() {
     for (Faded& f : _faded) {
         f.amount = 0.0f;
         Apply(f);
+        if (Renderer* r = f.renderer.Get()) r->ReleaseMaterialIfUnchanged();
     }
     _faded.clear();
 }

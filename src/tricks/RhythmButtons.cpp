@@ -135,7 +135,14 @@ void RhythmButtons::SetButtonAlpha(Button* button, float alpha) {
     if (!button) return;
     // The buttons keep their own colours; only their opacity fades.
     if (Image* image = button->GetComponent<Image>()) image->color.a = alpha;
-    for (Text* label : button->gameObject()->GetComponentsInChildren<Text>(true)) label->color.a = alpha;
+    SetLabelsAlpha(button->transform(), alpha);
+}
+
+void RhythmButtons::SetLabelsAlpha(Transform* t, float alpha) {
+    // Walked in place rather than listed: a fade runs every frame of a moving button.
+    for (const auto& c : t->gameObject()->components())
+        if (auto* label = dynamic_cast<Text*>(c.get())) label->color.a = alpha;
+    for (Transform* child : t->children()) SetLabelsAlpha(child, alpha);
 }
 
 }  // namespace game

@@ -42,6 +42,7 @@ public:
 
 private:
     static void SetButtonAlpha(engine::Button* button, float alpha);
+    static void SetLabelsAlpha(engine::Transform* t, float alpha);
 };
 
 }  // namespace game

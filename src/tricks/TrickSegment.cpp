@@ -1,5 +1,7 @@
 #include "tricks/TrickSegment.h"
 
+#include <cstdio>
+
 #include "character/CharacterMaster.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -116,7 +118,12 @@ void TrickSegment::IncorrectPlayerAction() {
     currentClickCombo = 0;
 }
 
-void TrickSegment::ShowComboLabel() { SetLabel(_currentComboText, "x <size=110%>" + std::to_string(currentClickCombo) + "</size>"); }
+void TrickSegment::ShowComboLabel() {
+    // On the stack: the label is longer than a string holds without the heap.
+    char text[48];
+    std::snprintf(text, sizeof text, "x <size=110%%>%d</size>", currentClickCombo);
+    SetLabel(_currentComboText, text);
+}
 
 // ---- buttons ----
 
@@ -212,7 +219,7 @@ void TrickSegment::SetHudActive(bool value) {
         if (UserInterfaceManager* hud = game->_userInterfaceManager.Get()) hud->gameObject()->SetActive(value);
 }
 
-void TrickSegment::SetLabel(const Ref<Text>& label, const std::string& text) const {
+void TrickSegment::SetLabel(const Ref<Text>& label, std::string_view text) const {
     if (label) label->SetText(text);
 }
 

@@ -11,6 +11,7 @@
 // and all stop at its end.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -82,7 +83,7 @@ protected:
     static void ShakeCamera(float intensity);
     static void SetHudActive(bool value);
     void ShowComboLabel();
-    void SetLabel(const engine::Ref<engine::Text>& label, const std::string& text) const;
+    void SetLabel(const engine::Ref<engine::Text>& label, std::string_view text) const;
     void SetActive(const engine::Ref<engine::GameObject>& object, bool value) const;
 
 private:

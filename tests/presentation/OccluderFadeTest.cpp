@@ -42,6 +42,7 @@ TEST_F(Occluders, APillarBetweenCameraAndRiderFadesAndComesBack) {
     const vec3 rider = Game::instance->_player->transform()->position() + vec3(0.0f, 0.9f, 0.0f);
     MeshRenderer* between = Pillar("between", 0.5f * (eye + rider));
     MeshRenderer* aside = Pillar("aside", 0.5f * (eye + rider) + vec3(6.0f, 0.0f, 0.0f));
+    const std::shared_ptr<Material> shared = between->sharedMaterial();
     Frames(30);
     EXPECT_NEAR(between->color().a, fade->_fadedAlpha, 1e-3f);
     EXPECT_NEAR(aside->color().a, 1.0f, 1e-6f);
@@ -49,6 +50,8 @@ TEST_F(Occluders, APillarBetweenCameraAndRiderFadesAndComesBack) {
     // Out of the way again: back to its own look, and no longer followed.
     between->transform()->SetPosition(between->transform()->position() + vec3(-6.0f, 0.0f, 0.0f));
     Frames(30);
+    // The copy made for the fade is dropped once it looks like the shared material again.
+    EXPECT_EQ(between->sharedMaterial(), shared);
     EXPECT_NEAR(between->color().a, 1.0f, 1e-6f);
     EXPECT_EQ(fade->FadedCount(), 0u);
 }

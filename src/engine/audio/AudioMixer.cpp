@@ -440,13 +440,31 @@ void AudioMixer::SkipVoice(Voice& v) {
     const double step = p.pitch;
     double pos = v.position;
     bool ended = false;
-    for (int i = 0; i < kBlockFrames; ++i) {
+    for (int i = 0; i < kBlockFrames;) {
         if (pos >= frames) {
             if (!loop) { ended = true; break; }
             pos = std::fmod(pos, frames);
         }
-        if (v.fade >= 0 && --v.fade < 0) { ended = true; break; }
-        pos += step;
+        if (v.fade >= 0) {
+            if (--v.fade < 0) { ended = true; break; }
+            pos += step;
+            ++i;
+            continue;
+        }
+        // No fade: frame by frame while the end test above would pass, the same sums as one at a
+        // time (and at least one frame, whatever the position holds). At pitch 1 from a whole
+        // frame every sum is exact, so those frames are added at once.
+        if (step == 1.0 && pos == std::floor(pos) && pos < 0x1p52) {
+            const double toEnd = std::max(1.0, frames - pos);
+            const int n = static_cast<int>(std::min(static_cast<double>(kBlockFrames - i), toEnd));
+            pos += n;
+            i += n;
+            continue;
+        }
+        do {
+            pos += step;
+            ++i;
+        } while (i < kBlockFrames && pos < frames);
     }
     v.position = pos;
     v.gain = p.volume * v.scale;

@@ -1,7 +1,14 @@
 #include "engine/audio/AudioService.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <string>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioSource.h"
@@ -36,6 +43,15 @@ struct Loading {
 Loading& Pending() {
     static Loading pending;
     return pending;
+}
+// A library read ahead, while the platform starts.
+struct ReadAhead {
+    std::string contentDir;
+    std::future<std::unique_ptr<AudioLibraryLoader>> loader;
+};
+ReadAhead& Prefetched() {
+    static ReadAhead ahead;
+    return ahead;
 }
 AudioFrame frame;
 
@@ -81,7 +97,26 @@ void RegisterLoaders() {
 AudioSystem* AudioService::system() { return Running().get(); }
 AudioMixer* AudioService::mixer() { return Running() ? &Running()->mixer() : nullptr; }
 
+void AudioService::Prefetch(const std::string& contentDir) {
+    if (!kHasThreads) return;
+    Prefetched().loader = {};  // waits for one still reading
+    Prefetched().contentDir = contentDir;
+    // One file after another on a single worker below the main thread's priority: the window's
+    // start (and the display server it waits on) keep the cores they need; the reading takes the rest.
+    Prefetched().loader = std::async(std::launch::async, [contentDir] {
+#if defined(__linux__)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+        auto loader = std::make_unique<AudioLibraryLoader>(contentDir, LogLine);
+        while (!loader->Step()) {
+        }
+        return loader;
+    });
+}
+
 void AudioService::Install(const std::string& contentDir, bool headless, const std::string& capturePath) {
+    ReadAhead ahead = std::move(Prefetched());
+    Prefetched() = {};
     Shutdown();
     RegisterLoaders();
     const AudioSystem::Options options{contentDir, {headless, capturePath}, LogLine};
@@ -90,7 +125,12 @@ void AudioService::Install(const std::string& contentDir, bool headless, const s
         return;
     }
     try {
-        Running() = std::make_unique<AudioSystem>(options);
+        if (ahead.loader.valid() && ahead.contentDir == contentDir) {
+            const std::unique_ptr<AudioLibraryLoader> loaded = ahead.loader.get();
+            Running() = std::make_unique<AudioSystem>(options, *loaded);
+        } else {
+            Running() = std::make_unique<AudioSystem>(options);
+        }
     } catch (const AudioContentError& e) {
         throw ContentError(e.what());
     }
@@ -139,6 +179,7 @@ void AudioMixerSnapshotAsset::TransitionTo(float seconds) const {
 
 REGISTER_SERVICE(audio, "audio", 30,
                  [](const ServiceContext& c) { AudioService::Install(Assets::contentRoot(), c.headless, c.captureAudioPath); },
-                 [] { AudioService::Shutdown(); }, [] { return AudioService::StepLoading(); });
+                 [] { AudioService::Shutdown(); }, [] { return AudioService::StepLoading(); },
+                 [](const std::string& contentRoot) { AudioService::Prefetch(contentRoot); });
 
 }  // namespace engine

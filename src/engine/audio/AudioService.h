@@ -14,6 +14,9 @@ public:
     // Where there are no threads it only starts reading: StepLoading reads one piece per call and
     // installs the engine once all is read (returning 1; the progress 0 … 1 until then).
     static void Install(const std::string& contentDir, bool headless, const std::string& capturePath);
+    // Starts reading the clip library of that content folder on one worker, for Install to take
+    // (errors surface from Install, as if read there). Nothing where there are no threads.
+    static void Prefetch(const std::string& contentDir);
     static float StepLoading();
     static void Shutdown();
 };

@@ -1,6 +1,9 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/core/LaunchTimeline.h"
 #include "engine/core/Tasks.h"
+
+#include <chrono>
 
 namespace engine {
 
@@ -23,15 +26,28 @@ AudioSystem::AudioSystem(const Options& options, AudioLibraryLoader& loaded) : _
 void AudioSystem::Start(const Options& options) {
     // A capture is compared sample for sample, so it must not depend on when the music is ready.
     if (!options.device.capturePath.empty()) _library.FinishRendering();
+    LaunchTimeline::Mark("audio-content");
     _mixer = std::make_unique<AudioMixer>(_library.mixerDefinition(), options.log);
+    // Headless devices keep the game's time and captures are compared sample for sample: those
+    // open here. The sound card pulls on its own thread anyway, so it may as well open on one.
+    if (kHasThreads && !options.device.headless && options.device.capturePath.empty()) {
+        _opening = std::async(std::launch::async, [choice = options.device, mixer = _mixer.get(), log = options.log] {
+            auto device = CreateAudioDevice(choice, *mixer, log);
+            LaunchTimeline::Mark("audio-device");
+            return device;
+        });
+        return;
+    }
     _device = CreateAudioDevice(options.device, *_mixer, options.log);
+    LaunchTimeline::Mark("audio-device");
 }
 
 void AudioSystem::Update(float gameDeltaSeconds, float unscaledDeltaSeconds) {
     _library.RenderWanted();
     if (!kHasThreads) _library.StepRendering(kMusicPiece);
     _mixer->Update(gameDeltaSeconds);
-    _device->Advance(unscaledDeltaSeconds);
+    if (_opening.valid() && _opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) _device = _opening.get();
+    if (_device) _device->Advance(unscaledDeltaSeconds);
 }
 
 }  // namespace engine

@@ -6,8 +6,11 @@
 //   each frame: audio.Update(Time::deltaTime, Time::unscaledDeltaTime);
 //
 // Members are destroyed device first, then mixer, then clips, so nothing plays a freed clip.
-// Main thread only.
+// Main thread only. The sound card opens on a worker (where there are threads: connecting to the
+// system's sound server can take a good part of a second): the mixer runs from the start, and the
+// card starts pulling from it once open; what plays before that starts late, not lost.
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "engine/audio/AudioDevice.h"
@@ -31,7 +34,8 @@ public:
 
     AudioLibrary& library() { return _library; }
     AudioMixer& mixer() { return *_mixer; }
-    AudioDevice& device() { return *_device; }
+    // Null while the sound card is still opening.
+    AudioDevice* device() { return _device.get(); }
 
     // Snapshot transitions follow game time (they stop while the game is paused); headless
     // devices render the frame's unscaled time, as a real device would keep playing.
@@ -42,6 +46,7 @@ private:
     AudioLibrary _library;
     std::unique_ptr<AudioMixer> _mixer;
     std::unique_ptr<AudioDevice> _device;
+    std::future<std::unique_ptr<AudioDevice>> _opening;  // destroyed first: waits for the worker
 };
 
 }  // namespace engine

@@ -15,13 +15,13 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) { return World::Get().Sta
 void Behaviour::StopRoutine(RoutineHandle handle) { World::Get().StopRoutine(handle); }
 void Behaviour::StopAllRoutines() { World::Get().StopRoutinesOf(this); }
 
-void Behaviour::Invoke(const std::string& methodName, float delay) { World::Get().AddInvoke(this, methodName, delay, 0.0f); }
-void Behaviour::InvokeRepeating(const std::string& methodName, float delay, float repeatRate) {
+void Behaviour::Invoke(std::string_view methodName, float delay) { World::Get().AddInvoke(this, methodName, delay, 0.0f); }
+void Behaviour::InvokeRepeating(std::string_view methodName, float delay, float repeatRate) {
     World::Get().AddInvoke(this, methodName, delay, repeatRate);
 }
-void Behaviour::CancelInvoke(const std::string& methodName) { World::Get().CancelInvoke(this, &methodName); }
+void Behaviour::CancelInvoke(std::string_view methodName) { World::Get().CancelInvoke(this, &methodName); }
 void Behaviour::CancelInvoke() { World::Get().CancelInvoke(this, nullptr); }
-bool Behaviour::IsInvoking(const std::string& methodName) const { return World::Get().IsInvoking(this, methodName); }
+bool Behaviour::IsInvoking(std::string_view methodName) const { return World::Get().IsInvoking(this, methodName); }
 
 Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
 

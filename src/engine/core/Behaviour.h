@@ -6,6 +6,7 @@
 // end-of-frame routines; pending destruction; settings flush.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -42,11 +43,11 @@ public:
 
     // Calls the method of that name (from the class's reflected method table) after delay seconds
     // of game time; repeatRate > 0 repeats it. Delayed calls die only with the behaviour.
-    void Invoke(const std::string& methodName, float delay);
-    void InvokeRepeating(const std::string& methodName, float delay, float repeatRate);
-    void CancelInvoke(const std::string& methodName);
+    void Invoke(std::string_view methodName, float delay);
+    void InvokeRepeating(std::string_view methodName, float delay, float repeatRate);
+    void CancelInvoke(std::string_view methodName);
     void CancelInvoke();
-    bool IsInvoking(const std::string& methodName) const;
+    bool IsInvoking(std::string_view methodName) const;
 
 protected:
     // Engine components that need no per-frame call opt out, so thousands of them cost nothing.

@@ -4,19 +4,21 @@
 // once. Owned and driven by the World.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class Behaviour;
+struct MethodInfo;
 
 class DelayedCalls {
 public:
     // An unknown method is logged as an error and not queued.
-    void Add(Behaviour* owner, const std::string& method, float delay, float repeat);
+    void Add(Behaviour* owner, std::string_view method, float delay, float repeat);
     // method null: every call of the owner.
-    void Cancel(Behaviour* owner, const std::string* method);
-    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    void Cancel(Behaviour* owner, const std::string_view* method);
+    bool IsInvoking(const Behaviour* owner, std::string_view method) const;
     // Runs the calls that are due at the current game time.
     void RunDue();
     void Clear();
@@ -25,13 +27,14 @@ private:
     static constexpr double kTimeEpsilon = 1e-9;
     struct Invocation {
         Behaviour* owner;
-        std::string method;
+        const MethodInfo* method;  // in the owner's method table, which lives as long as the program
         double due;
         float repeat;
         std::uint64_t order;
         bool cancelled = false;
     };
     std::vector<Invocation> _invokes;
+    std::vector<std::size_t> _due;  // kept between frames
     std::uint64_t _order = 0;
 };
 

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Scene;
+using ComponentList = std::vector<std::unique_ptr<Component>, RecycledAllocator<std::unique_ptr<Component>>>;
 
 class GameObject : public Object {
 public:
@@ -39,7 +40,7 @@ public:
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T> T* GetComponentInParent() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    const ComponentList& components() const { return _components; }
 
     // Replaces the plain Transform by a subclass (RectTransform), keeping placement and hierarchy.
     template <typename T> T* ReplaceTransform();
@@ -62,7 +63,7 @@ public:
 private:
 
     Transform* _transform = nullptr;
-    std::vector<std::unique_ptr<Component>> _components;
+    ComponentList _components;
     Scene* _scene = nullptr;  // set on roots; children inherit their root's
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

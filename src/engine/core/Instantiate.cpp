@@ -9,8 +9,10 @@ namespace engine {
 
 namespace {
 
+using CopyPairs = std::vector<std::pair<Component*, const Component*>, RecycledAllocator<std::pair<Component*, const Component*>>>;
+
 // Builds an inactive copy of the tree: objects, transforms and described fields, no lifecycle calls.
-GameObject* CloneTree(const GameObject* source, RemapTable& table, std::vector<std::pair<Component*, const Component*>>& pairs) {
+GameObject* CloneTree(const GameObject* source, RemapTable& table, CopyPairs& pairs) {
     World& w = World::Get();
     GameObject* copy = w.NewObject(source->name, nullptr, false);
     copy->layer = source->layer;
@@ -53,7 +55,7 @@ GameObject* CloneTree(const GameObject* source, RemapTable& table, std::vector<s
 
 GameObject* CloneFields(const GameObject* original) {
     RemapTable table;
-    std::vector<std::pair<Component*, const Component*>> pairs;
+    CopyPairs pairs;
     GameObject* copy = CloneTree(original, table, pairs);
     for (auto& [dst, src] : pairs) {
         const TypeInfo* info = src->typeInfo();

@@ -40,7 +40,22 @@ void Log::Write(LogLevel level, const std::string& text) {
     s.captured.push_back({level, text});
     s.frame.push_back({level, text});
     if (s.echo && !(s.quiet && level == LogLevel::Info)) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
-    if (s.file.isOpen()) s.file.Write(std::string("[") + LogLevelName(level) + "] " + text + '\n');
+    if (s.file.isOpen()) {
+        // In pieces: a line built first would cost the heap for every line longer than a few letters.
+        s.file.Write("[");
+        s.file.Write(LogLevelName(level));
+        s.file.Write("] ");
+        s.file.Write(text);
+        s.file.Write("\n");
+    }
+}
+
+void Log::Debug(const std::string& text) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.file.isOpen()) return;
+    s.file.Write("[debug] " + text + '\n');
+    s.file.Flush();
 }
 
 const std::vector<LogEntry>& Log::Captured() { return State().captured; }

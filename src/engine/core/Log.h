@@ -23,6 +23,9 @@ public:
     static void Error(const std::string& text) { Write(LogLevel::Error, text); }
     static void Exception(const std::string& text) { Write(LogLevel::Exception, text); }
     static void Write(LogLevel level, const std::string& text);
+    // A maintainer's line: only to the log file (flushed at once), never to standard error, the
+    // capture or the frame trace, so it may carry what differs from machine to machine (timings).
+    static void Debug(const std::string& text);
 
     // Lines written since the capture was last cleared (tests read these).
     static const std::vector<LogEntry>& Captured();

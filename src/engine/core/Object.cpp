@@ -1,12 +1,28 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/RecycledBlocks.h"
+
 namespace engine {
 
 namespace {
 std::uint64_t nextInstanceId = 1;
+
+// The address sanitizer finds a use after free only in memory that goes back to the heap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+}  // namespace
+
+void* Object::operator new(std::size_t size) { return kRecycle ? RecycledBlocks::Allocate(size) : ::operator new(size); }
+
+void Object::operator delete(void* object, std::size_t size) noexcept {
+    if (kRecycle) RecycledBlocks::Release(object, size);
+    else ::operator delete(object, size);
 }
 
-Object::Object() : _instanceId(nextInstanceId++), _link(std::make_shared<ObjectLink>()) {
+Object::Object() : _instanceId(nextInstanceId++), _link(std::allocate_shared<ObjectLink>(RecycledAllocator<ObjectLink>())) {
     _link->target = this;
 }
 

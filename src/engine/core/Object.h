@@ -4,8 +4,10 @@
 // Ownership: objects are owned by the engine (scenes own game objects, game objects own their
 // components). Nothing is freed by hand. A Ref<T> never keeps its target alive; it tests false once
 // the target has been destroyed, so code tests a reference before use.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace engine {
@@ -31,6 +33,13 @@ public:
     bool IsDestroyRequested() const { return _destroyRequested; }
 
     const std::shared_ptr<ObjectLink>& Link() const { return _link; }
+
+    // Objects and components of copies made while a level runs (effects, power-up visuals) come and
+    // go every few frames: their memory is kept by size and handed out again (engine::RecycledBlocks).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+    static void operator delete(void* object, std::size_t size, std::align_val_t alignment) noexcept { ::operator delete(object, size, alignment); }
 
 protected:
     friend class World;

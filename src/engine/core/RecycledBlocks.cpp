@@ -11,11 +11,20 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-constexpr std::size_t kClasses = RecycledBlocks::kLargest / RecycledBlocks::kGranule;
+using B = RecycledBlocks;
+constexpr std::size_t kSmallClasses = B::kSmallest / B::kSmallGranule;
+constexpr std::size_t kClasses = kSmallClasses + (B::kLargest - B::kSmallest) / B::kGranule;
 
 thread_local std::array<FreeBlock*, kClasses> tFree{};
 
-std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / RecycledBlocks::kGranule; }
+std::size_t ClassOf(std::size_t size) {
+    if (size <= B::kSmallest) return size == 0 ? 0 : (size - 1) / B::kSmallGranule;
+    return kSmallClasses + (size - B::kSmallest - 1) / B::kGranule;
+}
+
+std::size_t BlockSize(std::size_t c) {
+    return c < kSmallClasses ? (c + 1) * B::kSmallGranule : B::kSmallest + (c - kSmallClasses + 1) * B::kGranule;
+}
 
 }  // namespace
 
@@ -26,7 +35,16 @@ void* RecycledBlocks::Allocate(std::size_t size) {
         tFree[c] = b->next;
         return b;
     }
-    return ::operator new((c + 1) * kGranule);
+    return ::operator new(BlockSize(c));
+}
+
+void RecycledBlocks::ReleaseKept() noexcept {
+    for (FreeBlock*& head : tFree) {
+        while (FreeBlock* b = head) {
+            head = b->next;
+            ::operator delete(b);
+        }
+    }
 }
 
 void RecycledBlocks::Release(void* block, std::size_t size) noexcept {

@@ -51,7 +51,7 @@ const FieldInfo* TypeInfo::FindField(const std::string& n) const {
     return nullptr;
 }
 
-const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
     for (const auto& m : methods)
         if (m.name == n) return &m;
     return nullptr;

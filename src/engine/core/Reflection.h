@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/RecycledBlocks.h"
 
 namespace engine {
 
@@ -30,7 +32,10 @@ class Component;
 class GameObject;
 class Transform;
 
-using RemapTable = std::unordered_map<const Object*, Object*>;
+// Built for every copy; its nodes come from recycled blocks, so copying while a level runs costs the
+// heap nothing once the first copies have been made.
+using RemapTable = std::unordered_map<const Object*, Object*, std::hash<const Object*>, std::equal_to<const Object*>,
+                                      RecycledAllocator<std::pair<const Object* const, Object*>>>;
 
 struct MethodArg {
     enum class Kind { None, Int, Float, String, Bool };
@@ -64,7 +69,7 @@ struct TypeInfo {
     std::function<void*(Component*)> fromComponent;
 
     const FieldInfo* FindField(const std::string& n) const;
-    const MethodInfo* FindMethod(const std::string& n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
     void ReadFields(void* target, JsonView fields, LoadContext& ctx) const;
 };
 
@@ -221,9 +226,9 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> 
     static void Remap(std::shared_ptr<T>&, const RemapTable&) {}
 };
 
-template <typename T>
-struct Codec<std::vector<T>> {
-    static void Read(JsonView j, std::vector<T>& v, LoadContext& ctx) {
+template <typename T, typename A>
+struct Codec<std::vector<T, A>> {
+    static void Read(JsonView j, std::vector<T, A>& v, LoadContext& ctx) {
         if (!j.IsArray()) codec::Expected(ctx, "a list", j);
         v.clear();
         const std::size_t size = j.Size();
@@ -238,7 +243,7 @@ struct Codec<std::vector<T>> {
             ctx.fieldPath.pop_back();
         }
     }
-    static void Remap(std::vector<T>& v, const RemapTable& table) {
+    static void Remap(std::vector<T, A>& v, const RemapTable& table) {
         for (auto& e : v) Codec<T>::Remap(e, table);
     }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/LaunchTimeline.h"
+
 namespace engine {
 
 namespace {
@@ -25,11 +27,17 @@ bool RegisterService(ServiceInfo info) {
     return true;
 }
 
+void PrefetchServices(const std::string& contentRoot) {
+    for (auto& s : All())
+        if (s.prefetch) s.prefetch(contentRoot);
+}
+
 void InstallServices(const ServiceContext& context) {
     auto& all = All();
     std::stable_sort(all.begin(), all.end(), [](const ServiceInfo& a, const ServiceInfo& b) { return a.order < b.order; });
     for (auto& s : all) {
         if (s.install) s.install(context);
+        LaunchTimeline::Mark(s.name);
         Installed().push_back(&s);
     }
 }

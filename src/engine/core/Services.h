@@ -24,9 +24,15 @@ struct ServiceInfo {
     // A service whose content is read over several frames (where there are no threads) does one
     // bounded piece of it per call and returns its progress, 1 once it is ready. Null: ready at install.
     std::function<float()> stepLoading = nullptr;
+    // Content the service can read before the platform is up, beside the window's start on one
+    // worker (the main thread keeps its core); its install takes the result, or reads afresh when
+    // the content folder differs. Null: nothing to read ahead.
+    std::function<void(const std::string& contentRoot)> prefetch = nullptr;
 };
 
 bool RegisterService(ServiceInfo info);
+// Starts every service's prefetch; only where there are threads (a page has one).
+void PrefetchServices(const std::string& contentRoot);
 void InstallServices(const ServiceContext& context);
 void ShutdownServices();
 // One piece of the first installed service still loading; the progress of them all (1: every

@@ -62,12 +62,15 @@ void Transform::Invalidate() {
 }
 
 void Transform::Recompute() const {
-    mat4 local = math::TranslateRotateScale(_localPosition, _localRotation, _localScale);
+    if (_localDirty) {
+        _local = math::TranslateRotateScale(_localPosition, _localRotation, _localScale);
+        _localDirty = false;
+    }
     if (_parent) {
-        _world = _parent->localToWorldMatrix() * local;
+        _world = _parent->localToWorldMatrix() * _local;
         _worldRotation = _parent->rotation() * _localRotation;
     } else {
-        _world = local;
+        _world = _local;
         _worldRotation = _localRotation;
     }
     _dirty = false;
@@ -97,14 +100,17 @@ vec3 Transform::lossyScale() const {
 
 void Transform::SetLocalPosition(vec3 p) {
     _localPosition = p;
+    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalRotation(quat q) {
     _localRotation = math::Normalize(q);
+    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalScale(vec3 s) {
     _localScale = s;
+    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(math::EulerDegrees(degrees)); }
@@ -145,7 +151,8 @@ vec3 Transform::InverseTransformPoint(vec3 p) const { return vec3(worldToLocalMa
 vec3 Transform::TransformDirection(vec3 d) const { return rotation() * d; }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = _parent ? _parent->_children : std::vector<Transform*>();
+    const TransformList none;
+    const auto& list = _parent ? _parent->_children : none;
     if (!_parent) {
         Scene* s = gameObject()->scene();
         if (!s) return 0;
@@ -224,6 +231,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         const vec3 parentScale = _parent ? _parent->lossyScale() : vec3(1.0f);
         _localScale = worldScale / math::Max(parentScale, vec3(1e-6f));
+        _localDirty = true;
     }
     Invalidate();
     World::Get().UpdateActivation(go);
@@ -238,6 +246,7 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     _localPosition = other._localPosition;
     _localRotation = other._localRotation;
     _localScale = other._localScale;
+    _localDirty = true;
     Invalidate();
 }
 

@@ -7,10 +7,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/RecycledBlocks.h"
 
 namespace engine {
 
 template <typename T> struct Schema;
+class Transform;
+using TransformList = std::vector<Transform*, RecycledAllocator<Transform*>>;
 
 class Transform : public Component {
 public:
@@ -19,7 +22,7 @@ public:
     static void Describe(Schema<Transform>& s);
 
     Transform* parent() const { return _parent; }
-    const std::vector<Transform*>& children() const { return _children; }
+    const TransformList& children() const { return _children; }
     int childCount() const { return static_cast<int>(_children.size()); }
     Transform* GetChild(int index) const { return _children.at(static_cast<std::size_t>(index)); }
     int GetSiblingIndex() const;
@@ -92,12 +95,16 @@ public:
 private:
 
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    TransformList _children;
     vec3 _localPosition{0.0f};
     quat _localRotation{1, 0, 0, 0};
     vec3 _localScale{1.0f};
 
     mutable mat4 _world{1.0f};
+    // The local placement as a matrix, kept while only a parent moves (a moving rider's hundred
+    // still parts): it is rebuilt when the local position, rotation or scale is set.
+    mutable mat4 _local{1.0f};
+    mutable bool _localDirty = true;
     mutable quat _worldRotation{1, 0, 0, 0};
     mutable bool _dirty = true;
     std::uint64_t _worldVersion = 1;

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -153,8 +154,23 @@ void World::RefreshFrameCalls(const Behaviour* b) {
 
 void World::BuildCallList(CallList& list, std::uint8_t call, std::size_t from) {
     list.slots.clear();
-    for (std::size_t i = from; i < _frameCalls.size(); ++i)
-        if (_frameCalls[i] & call) list.slots.push_back(static_cast<std::uint32_t>(i));
+    // Most behaviours take none of a call (those on pooled pieces waiting inactive): eight of them
+    // are passed over with one test.
+    const std::uint8_t* calls = _frameCalls.data();
+    const std::size_t n = _frameCalls.size();
+    const std::uint64_t eight = 0x0101010101010101ull * call;
+    for (std::size_t i = from; i < n;) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, calls + i, sizeof word);
+            if (!(word & eight)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (calls[i] & call) list.slots.push_back(static_cast<std::uint32_t>(i));
+        ++i;
+    }
     list.version = _callsVersion;
     list.partial = from != 0;
 }
@@ -252,15 +268,19 @@ void World::RequestDestroy(Object* object, float delay) {
 
 void World::ProcessDestroys() {
     if (_destroys.empty()) return;
-    std::vector<std::pair<std::shared_ptr<ObjectLink>, double>> due;
-    std::vector<PendingDestroy> later;
-    for (const auto& d : _destroys) {
-        if (d.due <= Time::time + kTimeEpsilon) due.emplace_back(d.object->Link(), d.due);
-        else later.push_back(d);
+    // Both lists keep their room between frames; the ones not yet due stay in request order.
+    std::vector<std::shared_ptr<ObjectLink>>& due = _dueDestroys;
+    due.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _destroys.size(); ++i) {
+        if (_destroys[i].due <= Time::time + kTimeEpsilon) due.push_back(_destroys[i].object->Link());
+        else _destroys[kept++] = _destroys[i];
     }
-    _destroys = std::move(later);
-    for (auto& [link, when] : due)
-        if (link->target) DestroyNow(link->target);
+    _destroys.erase(_destroys.begin() + static_cast<std::ptrdiff_t>(kept), _destroys.end());
+    // Destroy calls may ask for more destruction: that joins _destroys, for the next pass.
+    for (std::size_t i = 0; i < due.size(); ++i)
+        if (Object* target = due[i]->target) DestroyNow(target);
+    due.clear();
     Compact();
 }
 
@@ -376,11 +396,11 @@ void World::Stop(RoutineEntry& entry) { _routineScheduler.Stop(entry); }
 void World::StopRoutine(RoutineHandle handle) { _routineScheduler.Stop(handle); }
 void World::StopRoutinesOf(Behaviour* owner) { _routineScheduler.StopAllOf(owner); }
 void World::ResumeRoutines(WaitKind phase) { _routineScheduler.ResumeDue(phase, _frame, _fixedSteps); }
-void World::AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat) {
+void World::AddInvoke(Behaviour* owner, std::string_view method, float delay, float repeat) {
     _delayedCalls.Add(owner, method, delay, repeat);
 }
-void World::CancelInvoke(Behaviour* owner, const std::string* method) { _delayedCalls.Cancel(owner, method); }
-bool World::IsInvoking(const Behaviour* owner, const std::string& method) const { return _delayedCalls.IsInvoking(owner, method); }
+void World::CancelInvoke(Behaviour* owner, const std::string_view* method) { _delayedCalls.Cancel(owner, method); }
+bool World::IsInvoking(const Behaviour* owner, std::string_view method) const { return _delayedCalls.IsInvoking(owner, method); }
 
 // ---------------------------------------------------------------- the frame
 

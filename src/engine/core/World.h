@@ -56,9 +56,9 @@ public:
     RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutinesOf(Behaviour* owner);
-    void AddInvoke(Behaviour* owner, const std::string& method, float delay, float repeat);
-    void CancelInvoke(Behaviour* owner, const std::string* method);
-    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    void AddInvoke(Behaviour* owner, std::string_view method, float delay, float repeat);
+    void CancelInvoke(Behaviour* owner, const std::string_view* method);
+    bool IsInvoking(const Behaviour* owner, std::string_view method) const;
     RoutineEntry* FindEntry(std::uint64_t id);
 
     // Runs routine entries waiting for a fixed step (called by the fixed-step loop).
@@ -154,6 +154,7 @@ private:
     RoutineScheduler _routineScheduler;
     DelayedCalls _delayedCalls;
     std::vector<PendingDestroy> _destroys;
+    std::vector<std::shared_ptr<ObjectLink>> _dueDestroys;  // ProcessDestroys' own, kept between frames
     std::vector<System*> _systems;
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene _persistent{"DontDestroyOnLoad", -1};

@@ -12,7 +12,7 @@
 namespace engine::fs {
 
 namespace {
-bool WriteAllAndSync(const std::string& path, const std::string& bytes) {
+bool WriteAllAndSync(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t written = 0;
@@ -28,9 +28,8 @@ bool WriteAllAndSync(const std::string& path, const std::string& bytes) {
     return ::close(fd) == 0 && synced;
 }
 
-void SyncFolder(const std::string& path) {
+void SyncFolder(const std::string& folder) {
     // The rename itself must reach the disk too.
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -39,19 +38,25 @@ void SyncFolder(const std::string& path) {
 }
 }  // namespace
 
+AtomicFileNames::AtomicFileNames(const std::string& path)
+    : path(path), temporary(path + ".writing"), folder(std::filesystem::path(path).parent_path().string()) {}
+
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::string temp = path + ".writing";
-    if (!WriteAllAndSync(temp, bytes)) {
-        if (error) *error = "cannot write " + temp;
-        std::remove(temp.c_str());
+    return WriteFileAtomic(AtomicFileNames(path), bytes, error);
+}
+
+bool WriteFileAtomic(const AtomicFileNames& names, std::string_view bytes, std::string* error) {
+    if (!WriteAllAndSync(names.temporary, bytes)) {
+        if (error) *error = "cannot write " + names.temporary;
+        std::remove(names.temporary.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        if (error) *error = "cannot replace " + path;
-        std::remove(temp.c_str());
+    if (std::rename(names.temporary.c_str(), names.path.c_str()) != 0) {
+        if (error) *error = "cannot replace " + names.path;
+        std::remove(names.temporary.c_str());
         return false;
     }
-    SyncFolder(path);
+    SyncFolder(names.folder);
     return true;
 }
 

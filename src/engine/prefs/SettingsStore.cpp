@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
@@ -151,18 +152,73 @@ void SettingsStore::DeleteAll() {
     s._dirty = true;
 }
 
+namespace {
+// What a save keeps from the last one: the document (rebuilt only when the keys or their kinds
+// changed, otherwise its values are set in place), the text it is written into and the writer, so
+// the save after a pickup costs the heap nothing.
+struct SaveBuffers {
+    json doc;
+    std::string text;
+    std::unique_ptr<nlohmann::detail::serializer<json>> writer;
+    fs::AtomicFileNames names;
+};
+
+SaveBuffers& Buffers() {
+    static SaveBuffers buffers;
+    return buffers;
+}
+
+const char* KindName(const std::variant<int, float, std::string>& value) {
+    if (std::holds_alternative<int>(value)) return "int";
+    if (std::holds_alternative<float>(value)) return "float";
+    return "string";
+}
+
+// True when the document holds the same keys, in the same order and of the same kinds.
+bool SameShape(json& doc, const std::map<std::string, std::variant<int, float, std::string>>& entries) {
+    if (!doc.is_object()) return false;
+    const auto found = doc.find("entries");
+    if (found == doc.end() || !found->is_object() || found->size() != entries.size()) return false;
+    auto slot = found->begin();
+    for (const auto& [key, value] : entries) {
+        if (slot.key() != key || slot->size() != 1 || slot->begin().key() != KindName(value)) return false;
+        ++slot;
+    }
+    return true;
+}
+}  // namespace
+
 bool SettingsStore::Save() {
     auto& s = Get();
     if (!s._dirty || s._path.empty()) return true;
-    json entries = json::object();
-    for (const auto& [key, value] : s._entries) {
-        if (std::holds_alternative<int>(value)) entries[key] = {{"int", std::get<int>(value)}};
-        else if (std::holds_alternative<float>(value)) entries[key] = {{"float", std::get<float>(value)}};
-        else entries[key] = {{"string", std::get<std::string>(value)}};
+    SaveBuffers& b = Buffers();
+    if (SameShape(b.doc, s._entries)) {
+        auto slot = b.doc.find("entries")->begin();
+        for (const auto& [key, value] : s._entries) {
+            json& v = slot->begin().value();
+            if (std::holds_alternative<int>(value)) v = std::get<int>(value);
+            else if (std::holds_alternative<float>(value)) v = std::get<float>(value);
+            else v.get_ref<std::string&>() = std::get<std::string>(value);
+            ++slot;
+        }
+    } else {
+        json entries = json::object();
+        for (const auto& [key, value] : s._entries) {
+            if (std::holds_alternative<int>(value)) entries[key] = {{"int", std::get<int>(value)}};
+            else if (std::holds_alternative<float>(value)) entries[key] = {{"float", std::get<float>(value)}};
+            else entries[key] = {{"string", std::get<std::string>(value)}};
+        }
+        b.doc = {{"version", 1}, {"entries", entries}};
     }
-    const json doc = {{"version", 1}, {"entries", entries}};
+    // The same text as doc.dump(1, ' ', false, replace), into the kept string.
+    if (!b.writer)
+        b.writer = std::make_unique<nlohmann::detail::serializer<json>>(
+            std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(b.text), ' ', json::error_handler_t::replace);
+    b.text.clear();
+    b.writer->dump(b.doc, true, false, 1);
+    if (b.names.path != s._path) b.names = fs::AtomicFileNames(s._path);
     std::string error;
-    if (!fs::WriteFileAtomic(s._path, doc.dump(1, ' ', false, json::error_handler_t::replace), &error)) {
+    if (!fs::WriteFileAtomic(b.names, b.text, &error)) {
         // Once per failing spell, not once per frame.
         if (!s._saveFailing) Log::Error("Settings could not be saved: " + error);
         s._saveFailing = true;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/ContentJson.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/Reflection.h"
 
 DESCRIBE_ENUM(engine::BlendMode, {"Alpha", 0}, {"Additive", 1});
@@ -18,9 +19,10 @@ std::uint64_t NextMaterialId() {
 
 Material::Material() : id(NextMaterialId()) {}
 
-Material::Material(const Material& other)
-    : Asset(other),
-      color(other.color),
+Material::Material(const Material& other) : Material(other, WithoutPath{}) { path = other.path; }
+
+Material::Material(const Material& other, WithoutPath)
+    : color(other.color),
       lit(other.lit),
       transparent(other.transparent),
       blend(other.blend),
@@ -29,6 +31,15 @@ Material::Material(const Material& other)
       emission(other.emission),
       grain(other.grain),
       id(NextMaterialId()) {}
+
+std::shared_ptr<Material> Material::InstanceOf(const Material& source) {
+    return std::allocate_shared<Material>(RecycledAllocator<Material>(), source, WithoutPath{});
+}
+
+bool Material::LooksLike(const Material& o) const {
+    return color == o.color && lit == o.lit && transparent == o.transparent && blend == o.blend && fog == o.fog && doubleSided == o.doubleSided &&
+           emission == o.emission && grain == o.grain;
+}
 
 std::uint32_t Material::stateKey() const {
     const auto em = static_cast<std::uint32_t>(std::clamp(emission, 0.0f, 1.0f) * 255.0f);

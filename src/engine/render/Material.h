@@ -21,6 +21,11 @@ class Material : public Asset {
 public:
     Material();
     Material(const Material& other);
+    // A renderer's own copy of this look (Renderer::material): no asset of the content folder, so
+    // it has no path; its memory is recycled, since effects come and go with copies of their own.
+    static std::shared_ptr<Material> InstanceOf(const Material& source);
+    struct WithoutPath {};
+    Material(const Material& other, WithoutPath);
     Material& operator=(const Material&) = delete;
 
     Color color = Color::White();
@@ -33,6 +38,8 @@ public:
     float grain = 0.0f;        // 0 … 1: how strongly groomed lines mark the upward faces (snow)
 
     Color GetColor() const { return color; }
+    // Every property that shows on screen is the same (path and id aside).
+    bool LooksLike(const Material& other) const;
     void SetColor(Color c) { color = c; }
     // Drawn in the blended pass, back to front.
     bool isBlended() const { return transparent || blend == BlendMode::Additive || color.a < 0.999f; }

@@ -43,7 +43,7 @@ struct ParticleMainModule {
 struct ParticleEmissionModule {
     bool enabled = true;
     float rateOverTime = 10.0f;  // particles per second
-    std::vector<ParticleBurst> bursts;
+    RecycledVector<ParticleBurst> bursts;
     static void Describe(Schema<ParticleEmissionModule>& s);
 };
 
@@ -96,7 +96,7 @@ public:
     bool isEmitting() const { return _playing && _emitting; }
     float time() const { return _time; }
     int particleCount() const { return static_cast<int>(_particles.size()); }
-    const std::vector<Particle>& particles() const { return _particles; }
+    const RecycledVector<Particle>& particles() const { return _particles; }
     // Size and colour of a particle now, after the over-lifetime modules.
     float SizeOf(const Particle& p) const;
     vec4 ColorOf(const Particle& p) const;
@@ -110,7 +110,7 @@ public:
 
 private:
     float Random01();
-    std::vector<Particle> _particles;
+    RecycledVector<Particle> _particles;  // effects come and go: their buffers are recycled
     Bounds _bounds;
     float _time = 0.0f;
     float _emitDebt = 0.0f;

@@ -14,8 +14,9 @@ std::vector<Renderer*>& Registry() {
     static auto* all = new std::vector<Renderer*>();
     return *all;
 }
-std::unordered_set<const Renderer*>& Live() {
-    static auto* live = new std::unordered_set<const Renderer*>();
+using LiveSet = std::unordered_set<const Renderer*, std::hash<const Renderer*>, std::equal_to<const Renderer*>, RecycledAllocator<const Renderer*>>;
+LiveSet& Live() {
+    static auto* live = new LiveSet();
     return *live;
 }
 std::vector<Renderer*>& Seen() {
@@ -76,11 +77,16 @@ bool Renderer::isDrawn() const { return enabled && onDrawnObject(); }
 Material* Renderer::material() {
     if (materials.empty() || !materials.front()) return nullptr;
     if (_instanceOf) return materials.front().get();  // already our own copy
-    auto copy = std::make_shared<Material>(*materials.front());
-    copy->path = materials.front()->path + " (Instance)";
+    auto copy = Material::InstanceOf(*materials.front());
     _instanceOf = materials.front();
     materials.front() = std::move(copy);
     return materials.front().get();
+}
+
+void Renderer::ReleaseMaterialIfUnchanged() {
+    if (!_instanceOf || materials.empty() || !materials.front() || !materials.front()->LooksLike(*_instanceOf)) return;
+    materials.front() = std::move(_instanceOf);
+    _instanceOf.reset();
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {

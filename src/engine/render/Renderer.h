@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -27,15 +28,19 @@ public:
     static void Describe(Schema<Renderer>& s);
 
     bool enabled = true;
-    std::vector<std::shared_ptr<Material>> materials;
+    RecycledVector<std::shared_ptr<Material>> materials;  // recycled: effects are copied while a level runs
 
     bool isVisible() const { return _visible; }
     // Drawn this frame: enabled, on an active object.
     bool isDrawn() const;
     void SetEnabled(bool value) { enabled = value; }
 
-    // This renderer's own copy of its first material (made from the shared one on first use).
+    // This renderer's own copy of its first material (made from the shared one on first use; it has
+    // no asset path of its own: the shared one it came from is kept beside it).
     Material* material();
+    // Back to the shared material when this renderer's own copy looks just like it again (a fade that
+    // has ended), so the copy's memory serves the next one; the picture stays the same.
+    void ReleaseMaterialIfUnchanged();
     std::shared_ptr<Material> sharedMaterial() const { return materials.empty() ? nullptr : materials.front(); }
     // Replaces the first material (and drops an instance made from the previous one).
     void SetSharedMaterial(std::shared_ptr<Material> m);

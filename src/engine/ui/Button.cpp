@@ -14,7 +14,7 @@ REGISTER_COMPONENT(Button);
 
 void Button::Awake() {
     Selectable::Awake();
-    ReportBrokenBindings(clickBindings, "Button '" + gameObject()->name + "'", "onClick");
+    ReportBrokenBindings(clickBindings, "Button", gameObject()->name, "onClick");
 }
 
 void Button::Click() {

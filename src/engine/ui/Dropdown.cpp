@@ -26,7 +26,7 @@ REGISTER_COMPONENT(Dropdown);
 
 void Dropdown::Awake() {
     Selectable::Awake();
-    ReportBrokenBindings(valueChangedBindings, "Dropdown '" + gameObject()->name + "'", "onValueChanged");
+    ReportBrokenBindings(valueChangedBindings, "Dropdown", gameObject()->name, "onValueChanged");
 }
 
 void Dropdown::OnEnable() {

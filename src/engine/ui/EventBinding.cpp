@@ -112,11 +112,11 @@ void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& 
     for (const auto& b : snapshot) b.Invoke(value);
 }
 
-void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const std::string& owner, const char* event) {
+void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const char* kind, const std::string& name, const char* event) {
     for (std::size_t i = 0; i < bindings.size(); ++i) {
         const std::string problem = bindings[i].Problem();
         if (!problem.empty())
-            Log::Error(owner + ": " + event + "[" + std::to_string(i) + "] cannot be called: " + problem + ".");
+            Log::Error(std::string(kind) + " '" + name + "': " + event + "[" + std::to_string(i) + "] cannot be called: " + problem + ".");
     }
 }
 

@@ -35,6 +35,7 @@ struct EventBinding {
 // Calls every binding in order; owner names the control in error lines.
 void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& value = {});
 // Logs one error per binding that cannot be called (controls check theirs when they wake).
-void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const std::string& owner, const char* event);
+// kind and name say whose bindings they are ("Button", its object's name); the line is built only for a broken one.
+void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const char* kind, const std::string& name, const char* event);
 
 }  // namespace engine

@@ -74,7 +74,7 @@ void Slider::SetWholeNumbers(bool v) {
 void Slider::Awake() {
     Selectable::Awake();
     _value = Clamped(_value);
-    ReportBrokenBindings(valueChangedBindings, "Slider '" + gameObject()->name + "'", "onValueChanged");
+    ReportBrokenBindings(valueChangedBindings, "Slider", gameObject()->name, "onValueChanged");
 }
 
 void Slider::Start() { UpdateVisuals(); }

@@ -16,7 +16,7 @@ REGISTER_COMPONENT(Toggle);
 
 void Toggle::Awake() {
     Selectable::Awake();
-    ReportBrokenBindings(valueChangedBindings, "Toggle '" + gameObject()->name + "'", "onValueChanged");
+    ReportBrokenBindings(valueChangedBindings, "Toggle", gameObject()->name, "onValueChanged");
 }
 
 void Toggle::OnEnable() {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -64,6 +69,42 @@ TEST_F(AudioSourceComponentTest, UnknownSoundsAndMixerPartsAreContentErrors) {
         }
         World::Get().UnloadScene(scene);
     }
+}
+
+// The clip library read ahead while the window opens: the install takes it when it is of the same
+// folder (its clips play), reads afresh when it is not, and a bad definition read ahead stops the
+// install with the same message as one read there.
+TEST(AudioServiceReadAhead, TheInstallTakesTheLibraryOfItsFolderAndItsErrors) {
+    namespace stdfs = std::filesystem;
+    const stdfs::path bad = stdfs::temp_directory_path() / ("pd_audio_read_ahead_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    stdfs::create_directories(bad / "assets/sounds");
+    std::ofstream(bad / "assets/sounds/a.json") << R"({"name": "A", "type": "synth", "layers": [{"wave": "sine"}]})";
+    auto installError = [](const std::string& dir) {
+        try {
+            AudioService::Install(dir, true, "");
+        } catch (const ContentError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string direct = installError(bad.string());
+    ASSERT_NE(direct.find("a.json: field 'layers[0].freq': missing"), std::string::npos) << direct;
+
+    AudioService::Prefetch(bad.string());
+    EXPECT_EQ(installError(bad.string()), direct);
+
+    AudioService::Prefetch(bad.string());  // another folder is installed: this one is not taken
+    EXPECT_EQ(installError(PD_CONTENT_DIR), "");
+    ASSERT_NE(AudioService::system(), nullptr);
+    EXPECT_NE(AudioService::system()->library().FindClipByName("Coin_1"), nullptr);
+
+    AudioService::Prefetch(PD_CONTENT_DIR);
+    EXPECT_EQ(installError(PD_CONTENT_DIR), "");
+    ASSERT_NE(AudioService::system(), nullptr);
+    EXPECT_GT(AudioService::system()->library().clipCount(), 0u);
+    EXPECT_NE(AudioService::system()->library().FindClipByPath("assets/music/menu_theme"), nullptr);
+    AudioService::Shutdown();
+    stdfs::remove_all(bad);
 }
 
 }  // namespace

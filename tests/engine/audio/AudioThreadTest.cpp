@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -104,6 +105,33 @@ TEST(AudioThread, RenderingOnAnotherThreadWhileTheGamePlays) {
     EXPECT_LE(heardPeak.load(), 1.0f) << "the master output is limited to full scale";
 }
 
+// The sound card opens on a worker while the frames go on; a sound started before it is open plays
+// once the card pulls. SDL's dummy driver pulls on its own thread as a card does, on any machine.
+TEST(AudioThread, TheSoundCardOpensBesideTheFramesAndPlaysWhatWaited) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        AudioSystem audio({PD_CONTENT_DIR, {false, ""}, [](int, const std::string&) {}});
+        AudioPlayer coin(audio.mixer());
+        coin.clip = audio.library().FindClipByName("Coin_1");
+        ASSERT_NE(coin.clip, nullptr);
+        coin.outputAudioMixerGroup = audio.mixer().FindGroup("SFX");
+        coin.Play();
+        // The caps only keep a broken build from hanging; nothing here depends on how fast it is.
+        for (int i = 0; i < 10000 && !audio.device(); ++i) {
+            audio.Update(1.0f / 60.0f, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(audio.device(), nullptr);
+        EXPECT_STREQ(audio.device()->name(), "sdl");
+        for (int i = 0; i < 10000 && coin.isPlaying(); ++i) {
+            audio.Update(1.0f / 60.0f, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(coin.isPlaying()) << "the card pulled the sound to its end";
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
 // Only the music a run plays takes memory: a theme renders once a voice plays it or a scene asks
 // for it ahead, beside the main thread, and sounds as the whole library's render does.
 TEST(AudioThread, MusicRendersOnlyOnceWanted) {
@@ -141,7 +169,8 @@ TEST(AudioSystem, LoadsTheContentAndPlaysHeadless) {
     const auto path = std::filesystem::temp_directory_path() / ("pd_audio_system_" + std::to_string(::getpid()) + ".wav");
     {
         AudioSystem audio({PD_CONTENT_DIR, {true, path.string()}, [](int, const std::string&) {}});
-        EXPECT_STREQ(audio.device().name(), "capture");
+        ASSERT_NE(audio.device(), nullptr);
+        EXPECT_STREQ(audio.device()->name(), "capture");
         ASSERT_NE(audio.mixer().FindGroup("Music"), nullptr);
         AudioPlayer music(audio.mixer());
         music.clip = audio.library().FindClipByName("Menu_Theme");

@@ -36,6 +36,19 @@ TEST_F(ObjectModelTest, RefTestsFalseOnceTheTargetIsDestroyed) {
     EXPECT_TRUE(ref) << "destruction happens at the end of the frame";
     Frames(1);
     EXPECT_FALSE(ref);
+    // Objects' memory is recycled: a new object of the same kind may sit where the old one was,
+    // and the old reference must still test false while a new one finds the new object.
+    GameObject* again = GameObject::Create("y");
+    auto* holder = again->AddComponent<Holder>();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Ref<GameObject>(again).Get(), again);
+    Ref<Holder> holderRef(holder);
+    Destroy(again);
+    Frames(1);
+    GameObject* third = GameObject::Create("z");
+    third->AddComponent<Holder>();
+    EXPECT_FALSE(holderRef);
+    EXPECT_FALSE(ref);
 }
 
 TEST_F(ObjectModelTest, TransformHierarchyAndSetParent) {

@@ -19,10 +19,13 @@ TEST(RecycledBlocks, AFreedBlockServesTheNextRequestOfItsClassOnly) {
     };
     const Case cases[] = {
         {40, 40, true},     // the same size
-        {1, 64, true},      // the same 64-byte class
-        {65, 128, true},    // the same 128-byte class
-        {64, 65, false},    // a larger class is not served from a smaller one
+        {1, 16, true},      // the same 16-byte class
+        {33, 48, true},     // the same 48-byte class
+        {16, 17, false},    // a larger class is not served from a smaller one
         {200, 100, false},  // nor a smaller one from a larger
+        {1025, 1088, true},   // above the small classes: the same 64-byte class
+        {1024, 1025, false},  // the last small class and the first large one are apart
+        {1088, 1089, false},
     };
     for (const Case& c : cases) {
         void* a = RecycledBlocks::Allocate(c.first);
@@ -63,6 +66,18 @@ TEST(RecycledBlocks, LargeBlocksAndNullAreHandledWithoutKeeping) {
     RecycledBlocks::Release(b, RecycledBlocks::kLargest);
     EXPECT_EQ(RecycledBlocks::Allocate(RecycledBlocks::kLargest), b);
     RecycledBlocks::Release(b, RecycledBlocks::kLargest);
+}
+
+TEST(RecycledBlocks, KeptBlocksGoBackToTheHeapOnRequest) {
+    void* a = RecycledBlocks::Allocate(100);
+    RecycledBlocks::Release(a, 100);
+    RecycledBlocks::ReleaseKept();
+    // Nothing is kept now: the next block is a new one from the heap, and it is kept in turn.
+    void* b = RecycledBlocks::Allocate(100);
+    std::memset(b, 0xEF, 100);
+    RecycledBlocks::Release(b, 100);
+    EXPECT_EQ(RecycledBlocks::Allocate(100), b);
+    RecycledBlocks::Release(b, 100);
 }
 
 }  // namespace

@@ -58,6 +58,50 @@ TEST_F(SettingsStoreTest, KindsDefaultsAndPersistence) {
     EXPECT_FALSE(SettingsStore::HasKey("Coins"));
 }
 
+// A save after a save sets the kept document's values in place unless the keys or kinds changed:
+// after every step the file must read back as the store and hold the text a first save would write.
+TEST_F(SettingsStoreTest, EverySaveWritesWhatAFreshSaveOfTheSameEntriesWrites) {
+    struct Step {
+        const char* what;
+        void (*apply)();
+    };
+    const Step steps[] = {
+        {"first keys", [] { SettingsStore::SetInt("Coins", 1); SettingsStore::SetString("Name", "a"); SettingsStore::SetFloat("Volume", 0.5f); }},
+        {"values only", [] { SettingsStore::SetInt("Coins", 2); SettingsStore::SetFloat("Volume", 0.1f); }},
+        {"a longer string", [] { SettingsStore::SetString("Name", "a name far longer than a short string holds \"quoted\""); }},
+        {"a shorter string", [] { SettingsStore::SetString("Name", "b"); }},
+        {"another kind", [] { SettingsStore::SetFloat("Coins", 2.25f); }},
+        {"a new key before the others", [] { SettingsStore::SetInt("Alpha", 7); }},
+        {"a key gone", [] { SettingsStore::DeleteKey("Name"); }},
+        {"values again", [] { SettingsStore::SetInt("Alpha", -3); SettingsStore::SetFloat("Coins", 1e-7f); }},
+    };
+    const auto fresh = dir / "fresh";
+    auto text = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        ASSERT_TRUE(SettingsStore::Save()) << step.what;
+        const std::string written = text(dir / "settings.json");
+        // The same entries read into another store, whose saves build the document anew (a key
+        // comes and goes, so the kept one never fits).
+        std::filesystem::remove_all(fresh);
+        std::filesystem::create_directories(fresh);
+        std::filesystem::copy_file(dir / "settings.json", fresh / "settings.json");
+        SettingsStore::Get().Open(fresh.string());
+        SettingsStore::SetInt("Fresh", 0);
+        ASSERT_TRUE(SettingsStore::Save());
+        SettingsStore::DeleteKey("Fresh");
+        ASSERT_TRUE(SettingsStore::Save());
+        EXPECT_EQ(text(fresh / "settings.json"), written) << step.what;
+        SettingsStore::Get().Open(dir.string());
+    }
+    EXPECT_EQ(SettingsStore::GetInt("Alpha"), -3);
+    EXPECT_EQ(SettingsStore::GetFloat("Coins"), 1e-7f);
+    EXPECT_FALSE(SettingsStore::HasKey("Name"));
+}
+
 TEST_F(SettingsStoreTest, CorruptOrTruncatedFileIsReportedKeptAndReplaced) {
     const char* bad[] = {"{\"version\":1,\"entries\":{\"Coins\":{\"int\":1", "not json", "{\"entries\": {\"x\": {\"blob\": 1}}}", ""};
     for (const char* text : bad) {

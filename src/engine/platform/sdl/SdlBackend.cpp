@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/core/LaunchTimeline.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/ImageFile.h"
@@ -127,6 +129,7 @@ bool SdlBackend::Init(const PlatformConfig& config) {
         return false;
     }
     _sdlStarted = true;
+    LaunchTimeline::Mark("sdl-video");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     const int flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     struct Attempt {
@@ -150,8 +153,10 @@ bool SdlBackend::Init(const PlatformConfig& config) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
         _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
         if (!_window) continue;
+        LaunchTimeline::Mark("window");
         _context = SDL_GL_CreateContext(_window);
         if (_context) {
+            LaunchTimeline::Mark("gl-context");
             if (!gl::Load([](const char* n) { return SDL_GL_GetProcAddress(n); }, a.profile == SDL_GL_CONTEXT_PROFILE_ES)) {
                 Log::Warning("The OpenGL driver lacks " + gl::api().missing + ".");
                 SDL_GL_DeleteContext(_context);
@@ -162,6 +167,7 @@ bool SdlBackend::Init(const PlatformConfig& config) {
                 SDL_GL_DeleteContext(_context);
                 _context = nullptr;
             } else {
+                LaunchTimeline::Mark("gl-functions");
                 break;
             }
         }
@@ -177,6 +183,11 @@ bool SdlBackend::Init(const PlatformConfig& config) {
     if (!config.vsync) SDL_GL_SetSwapInterval(0);
     gl::api().framebuffer = 0;
     UpdateSizes();
+    // The window shows a frame at once, not whatever the screen held, while the content loads.
+    gl::api().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl::api().Clear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(_window);
+    LaunchTimeline::Mark("window-shown");
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(gl::api().GetString(GL_VERSION)) + " / " +
               reinterpret_cast<const char*>(gl::api().GetString(GL_RENDERER)));
     _lastCounter = SDL_GetPerformanceCounter();
@@ -193,6 +204,7 @@ void SdlBackend::UpdateSizes() {
 }
 
 void SdlBackend::PollEvents() {
+    LaunchTimeline::FrameBegins();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
@@ -213,6 +225,7 @@ double SdlBackend::FrameSeconds() {
 void SdlBackend::Present() {
     if (!_window) return;
     SDL_GL_SwapWindow(_window);
+    if (!LaunchTimeline::finished()) LaunchTimeline::FrameShown(SceneManager::Get().activeSceneIndex());
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {
