@@ -132,12 +132,18 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     std::sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         return _dynamic[a].depth != _dynamic[b].depth ? _dynamic[a].depth > _dynamic[b].depth : a < b;
     });
+    // Neighbours in that order with one mesh and material go as one instanced draw: its instances
+    // are drawn in the same order, so the picture is the one of separate draws (a row of lamps).
     for (std::size_t index : _order) {
         DrawBatch b = _dynamic[index];
         if (b.mesh) {
             const Item& it = _blendedItems[b.firstInstance];
-            b.firstInstance = static_cast<std::uint32_t>(instances.size());
             instances.push_back({it.model, it.color});
+            if (!blended.empty() && blended.back().mesh == b.mesh && blended.back().material == b.material) {
+                ++blended.back().instanceCount;
+                continue;
+            }
+            b.firstInstance = static_cast<std::uint32_t>(instances.size() - 1);
         }
         blended.push_back(b);
     }
