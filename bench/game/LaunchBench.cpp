@@ -7,6 +7,8 @@
 //   menu_load_worst_ms the longest frame while the start-up scene loads the menu
 //   level_load_worst_ms the longest frame while the menu's handler loads the level
 // Budgets: 300 ms to the menu; no frame of a loading screen above 33 ms (30 ms of work).
+// The same launch in a window, from exec, phase by phase (SDL, the GL library, services, frames):
+// bench/peer/run-peer-table --launch, which reads the launch timeline our log writes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
