@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     // allocate little and seldom; an arena of their own each kept megabytes of freed memory
     // resident for the whole run.
     ::mallopt(M_ARENA_MAX, 1);
+    // Large blocks always mapped on their own, so that they go back to the system when freed.
+    // Left to itself, the threshold rises to the size of the largest block freed (the music's
+    // render buffers, megabytes), and later blocks below it fragment the heap for good.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::ParseCommandLine(args);

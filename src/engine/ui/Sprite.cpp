@@ -103,15 +103,16 @@ std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
     } else {
         return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got \"" + shape + "\"");
     }
-    std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 255);
+    // White shapes: only their coverage is kept, a quarter of the memory.
+    std::vector<std::uint8_t> coverage(std::size_t(w) * std::size_t(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float d = sdf(vec2(x + 0.5f, y + 0.5f));
             const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
             // Rows go top to bottom in the texture, as image files have them.
-            rgba[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + 3] = std::uint8_t(std::lround(alpha * 255.0f));
+            coverage[std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)] = std::uint8_t(std::lround(alpha * 255.0f));
         }
-    return Sprite::FromPixels(w, h, std::move(rgba), ReadBorder(j, file));
+    return Sprite::FromPixels(w, h, std::move(coverage), ReadBorder(j, file), Texture2D::Format::Coverage8);
 }
 
 std::shared_ptr<Sprite> DecodeImage(const std::string& file) {
@@ -134,12 +135,13 @@ const bool registered = [] {
 
 }  // namespace
 
-std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<std::uint8_t> rgba, vec4 border) {
+std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<std::uint8_t> pixels, vec4 border, Texture2D::Format format) {
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = std::make_shared<Texture2D>();
     sprite->texture->width = width;
     sprite->texture->height = height;
-    sprite->texture->pixels = std::move(rgba);
+    sprite->texture->format = format;
+    sprite->texture->pixels = std::move(pixels);
     sprite->border = border;
     return sprite;
 }

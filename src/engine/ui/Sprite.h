@@ -24,7 +24,9 @@ public:
 
     static std::shared_ptr<Sprite> Load(const std::string& path);
     // A sprite from pixels made in code (tests, generated content).
-    static std::shared_ptr<Sprite> FromPixels(int width, int height, std::vector<std::uint8_t> rgba, vec4 border = vec4(0.0f));
+    // pixels: rows top to bottom, in format (four bytes a pixel, or one of coverage for a white shape).
+    static std::shared_ptr<Sprite> FromPixels(int width, int height, std::vector<std::uint8_t> pixels, vec4 border = vec4(0.0f),
+                                              Texture2D::Format format = Texture2D::Format::Rgba8);
 };
 
 }  // namespace engine

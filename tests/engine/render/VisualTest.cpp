@@ -95,6 +95,36 @@ TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
     World::Get().Clear();
 }
 
+TEST(Visual, CoverageTexturesDrawAsTheQuadsColourWithThatAlpha) {
+    Offscreen off(64, 64);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    Frame();
+    off.Read();
+    const vec3 behind = off.At(24, 8);
+    // One byte a texel (glyphs, drawn shapes): full | none, tinted by the quad's colour.
+    Texture2D tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.linearFilter = false;
+    tex.format = Texture2D::Format::Coverage8;
+    tex.pixels = {255, 0};
+    const vec2 corners[4] = {{0, 0}, {32, 0}, {32, 16}, {0, 16}};
+    const vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    DrawList2D::Overlay().AddQuad(corners, uvs, vec4(0, 1, 0, 1), &tex);
+    const vec2 half[4] = {{40, 40}, {60, 40}, {60, 60}, {40, 60}};
+    Texture2D halfCovered = tex;
+    halfCovered.gpuHandle = 0;
+    halfCovered.pixels = {128, 128};
+    DrawList2D::Overlay().AddQuad(half, uvs, vec4(0, 0, 1, 1), &halfCovered);
+    Frame();
+    off.Read();
+    EXPECT_TRUE(Near(off.At(8, 8), vec3(0, 1, 0))) << "covered: the quad's colour";
+    EXPECT_TRUE(Near(off.At(24, 8), behind)) << "uncovered: what lies behind";
+    EXPECT_TRUE(Near(off.At(50, 50), (kSky + vec3(0, 0, 1)) * 0.5f, 0.05f)) << "half covered: blended half";
+    World::Get().Clear();
+}
+
 TEST(Visual, ScreenshotOptionWritesThePngOfThatFrame) {
     {
         Offscreen probe(8, 8);
