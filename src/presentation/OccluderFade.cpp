@@ -42,6 +42,10 @@ bool SegmentHitsBox(vec3 a, vec3 b, vec3 lo, vec3 hi) {
     return true;
 }
 
+bool Holds(const Bounds& b, vec3 p) {
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z && p.z <= b.max.z;
+}
+
 }  // namespace
 
 std::size_t OccluderFade::FadedCount() const {
@@ -63,7 +67,8 @@ void OccluderFade::LateUpdate() {
     for (Faded& f : _faded) f.inTheWay = false;
     if (rider && camera) {
         const vec3 eye = transform()->position();
-        const vec3 target = rider->transform()->position() + vec3(0.0f, _riderHeight, 0.0f);
+        const vec3 feet = rider->transform()->position();
+        const vec3 target = feet + vec3(0.0f, _riderHeight, 0.0f);
         const Transform* riderRoot = rider->transform();
         // Only what some camera saw at the last visibility pass can stand in the way.
         for (Renderer* r : Renderer::seen()) {
@@ -72,6 +77,9 @@ void OccluderFade::LateUpdate() {
             if (r->transform()->IsChildOf(riderRoot)) continue;
             const Bounds& b = r->bounds();
             if (!b.valid() || !SegmentHitsBox(eye, target, b.min - vec3(_margin), b.max + vec3(_margin))) continue;
+            // What holds the rider's feet is what the rider rides on (a banked piece of slope), and
+            // what holds the camera surrounds the whole view (a sky dome): neither stands between.
+            if (Holds(b, feet) || Holds(b, eye)) continue;
             if (!dynamic_cast<MeshRenderer*>(r)) continue;
             auto it = std::find_if(_faded.begin(), _faded.end(), [&](const Faded& f) { return f.renderer.Get() == r; });
             if (it == _faded.end()) {

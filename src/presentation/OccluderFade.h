@@ -2,7 +2,8 @@
 // On the main camera: whatever stands between the camera and the rider (a tree just passed, a
 // fence, tall scenery) fades to see-through while it is in the way and comes back once it is not,
 // so the rider is never lost from view. Looks at mesh renderers the camera can see whose world
-// bounds cross the line from the camera to the rider's body, grown by `_margin`.
+// bounds cross the line from the camera to the rider's body, grown by `_margin`, leaving out what
+// holds the rider's feet (the ground ridden on) or the camera (a dome around the view).
 #include <vector>
 
 #include "engine/core/Behaviour.h"

@@ -18,13 +18,13 @@ namespace {
 
 class Occluders : public gametest::GameScenario {};
 
-MeshRenderer* Pillar(const char* name, vec3 at) {
+MeshRenderer* Pillar(const char* name, vec3 at, vec3 size = {1.0f, 4.0f, 1.0f}) {
     auto* go = GameObject::Create(name);
     go->transform()->SetPosition(at);
     auto* r = go->AddComponent<MeshRenderer>();
     auto mesh = std::make_shared<Mesh>();
     MeshPart part;
-    part.size = {1.0f, 4.0f, 1.0f};
+    part.size = size;
     mesh->AddPart(part);
     mesh->RecalculateBounds();
     r->mesh = mesh;
@@ -53,6 +53,24 @@ TEST_F(Occluders, APillarBetweenCameraAndRiderFadesAndComesBack) {
     // The copy made for the fade is dropped once it looks like the shared material again.
     EXPECT_EQ(between->sharedMaterial(), shared);
     EXPECT_NEAR(between->color().a, 1.0f, 1e-6f);
+    EXPECT_EQ(fade->FadedCount(), 0u);
+}
+
+// A banked piece of slope reaches above the line to the rider, and a dome holds the camera: both
+// cross the line, neither hides the rider, and fading either made the world see-through.
+TEST_F(Occluders, TheGroundRiddenOnAndADomeAroundTheCameraStayOpaque) {
+    StartLevel();
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto* fade = camera->gameObject()->AddComponent<game::OccluderFade>();
+    Frames(5);
+    const vec3 eye = camera->transform()->position();
+    const vec3 feet = Game::instance->_player->transform()->position();
+    MeshRenderer* ground = Pillar("ground", feet, {30.0f, 5.0f, 30.0f});
+    MeshRenderer* dome = Pillar("dome", eye, {300.0f, 300.0f, 300.0f});
+    Frames(30);
+    EXPECT_NEAR(ground->color().a, 1.0f, 1e-6f);
+    EXPECT_NEAR(dome->color().a, 1.0f, 1e-6f);
     EXPECT_EQ(fade->FadedCount(), 0u);
 }
 

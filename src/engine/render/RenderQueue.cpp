@@ -94,7 +94,8 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         const mat4& model = r->transform()->localToWorldMatrix();
         const float depth = math::Dot(wb.center() - view.position, view.forward);
         const auto addOne = [&](const Material& m) {
-            if (pastFog && m.fog && m.blend != BlendMode::Additive) return;
+            // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
+            if (pastFog && m.fog) return;
             Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
             (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
         };
@@ -131,12 +132,18 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     std::sort(_order.begin(), _order.end(), [this](std::size_t a, std::size_t b) {
         return _dynamic[a].depth != _dynamic[b].depth ? _dynamic[a].depth > _dynamic[b].depth : a < b;
     });
+    // Neighbours in that order with one mesh and material go as one instanced draw: its instances
+    // are drawn in the same order, so the picture is the one of separate draws (a row of lamps).
     for (std::size_t index : _order) {
         DrawBatch b = _dynamic[index];
         if (b.mesh) {
             const Item& it = _blendedItems[b.firstInstance];
-            b.firstInstance = static_cast<std::uint32_t>(instances.size());
             instances.push_back({it.model, it.color});
+            if (!blended.empty() && blended.back().mesh == b.mesh && blended.back().material == b.material) {
+                ++blended.back().instanceCount;
+                continue;
+            }
+            b.firstInstance = static_cast<std::uint32_t>(instances.size() - 1);
         }
         blended.push_back(b);
     }

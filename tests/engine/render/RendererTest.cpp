@@ -101,6 +101,40 @@ TEST(RenderQueue, OpaqueWorkGoesNearBandsFirstBatchedByMeshAndBlendedSortsBackTo
     EXPECT_NEAR(q.instances[q.blended[2].firstInstance].model[3].z, 20.0f, 1e-4f);
 }
 
+// Lamps in a row: neighbours in the back-to-front order with one mesh and material are one draw
+// with their instances in that order; one of another mesh between them keeps them apart.
+TEST(RenderQueue, BlendedNeighboursOfOneMeshAndMaterialGoAsOneDrawInTheirOrder) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto lamp = MeshOf({{"primitive", "sphere"}}, "test/lamp.json");
+    auto glow = MaterialOf({{"transparent", true}, {"blend", "Additive"}}, "test/lampglow.json");
+    auto other = MaterialOf({{"transparent", true}}, "test/other.json");
+    std::vector<Renderer*> visible;
+    for (float z : {30.0f, 50.0f, 40.0f, 10.0f}) {
+        MeshRenderer* r = MakeBox({0, 0, z});
+        r->mesh = lamp;
+        r->materials = {z == 10.0f ? other : glow};
+        visible.push_back(r);
+    }
+    MeshRenderer* between = MakeBox({0, 0, 20.0f});
+    between->materials = {glow};
+    visible.push_back(between);
+    MeshRenderer* last = MakeBox({0, 0, 5.0f});
+    last->mesh = lamp;
+    last->materials = {glow};
+    visible.push_back(last);
+    RenderQueue q;
+    q.Build(CameraView::Of(*cam, 540, 960), visible);
+    ASSERT_EQ(q.blended.size(), 4u);  // 50, 40, 30 as one; the other mesh at 20; 10 (other material); 5
+    ASSERT_EQ(q.blended[0].instanceCount, 3u);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(q.instances[q.blended[0].firstInstance + k].model[3].z, 50.0f - 10.0f * float(k), 1e-4f);
+    EXPECT_EQ(q.blended[1].mesh, between->mesh.get());
+    EXPECT_EQ(q.blended[2].material, other.get());
+    EXPECT_EQ(q.blended[3].instanceCount, 1u);
+    EXPECT_NEAR(q.instances[q.blended[3].firstInstance].model[3].z, 5.0f, 1e-4f);
+}
+
 TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
     FreshWorld();
     Camera* cam = MakeCamera({0, 0, 0});
@@ -109,16 +143,19 @@ TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
     MeshRenderer* far = MakeBox({0, 0, 300});
     MeshRenderer* mountain = MakeBox({0, 0, 300});
     mountain->materials = {sky};
+    MeshRenderer* glow = MakeBox({0, 0, 300});
+    glow->materials = {MaterialOf({{"transparent", true}, {"blend", "Additive"}}, "test/glow.json")};
     FrameLighting fog;
     fog.fog = true;
     fog.fogEnd = 100.0f;
     RenderQueue q;
-    const std::vector<Renderer*> all = {near, far, mountain};
+    const std::vector<Renderer*> all = {near, far, mountain, glow};
     q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
-    EXPECT_EQ(q.instances.size(), 2u);  // the fogged far box is gone
+    EXPECT_EQ(q.instances.size(), 2u);  // the fogged far box and the far glow (added as black) are gone
+    EXPECT_TRUE(q.blended.empty());
     fog.fog = false;
     q.Build(CameraView::Of(*cam, 540, 960), all, &fog);
-    EXPECT_EQ(q.instances.size(), 3u);
+    EXPECT_EQ(q.instances.size(), 4u);
 }
 
 TEST(ParticleSystem, PlaysOnActivationForItsDurationThenStops) {

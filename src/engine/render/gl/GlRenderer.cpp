@@ -129,7 +129,6 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.additive = g.GetUniformLocation(id, "u_additive");
     p.screen = g.GetUniformLocation(id, "u_screen");
     p.texture = g.GetUniformLocation(id, "u_texture");
-    p.textured = g.GetUniformLocation(id, "u_textured");
     p.depthRange = g.GetUniformLocation(id, "u_depthRange");
     return p;
 }
@@ -140,7 +139,7 @@ bool GlRenderer::Init() {
         Log::Error("Renderer: no OpenGL entry points are loaded.");
         return false;
     }
-    Program* programs[] = {&_mesh, &_dynamic, &_overlay};
+    Program* programs[] = {&_mesh, &_meshFog, &_meshGrain, &_dynamic, &_overlay, &_overlayPlain};
     const auto& shaders = gl::Shaders();
     for (std::size_t i = 0; i < shaders.size(); ++i) {
         std::string error;
@@ -175,12 +174,6 @@ bool GlRenderer::Init() {
     g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<const void*>(offsetof(Vertex2D, color)));
     g.BindVertexArray(0);
 
-    const unsigned char white[4] = {255, 255, 255, 255};
-    g.GenTextures(1, &_whiteTexture);
-    g.BindTexture(GL_TEXTURE_2D, _whiteTexture);
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     if (g.GetError() != GL_NO_ERROR) Log::Warning("Renderer: the GL driver reported an error while setting up.");
     return true;
 }
@@ -203,8 +196,7 @@ void GlRenderer::DeleteAll() {
         if (*b) g.DeleteBuffers(1, b), *b = 0;
     for (GLuint* v : {&_dynamicVao, &_overlayVao})
         if (*v) g.DeleteVertexArrays(1, v), *v = 0;
-    if (_whiteTexture) g.DeleteTextures(1, &_whiteTexture), _whiteTexture = 0;
-    for (Program* p : {&_mesh, &_dynamic, &_overlay})
+    for (Program* p : {&_mesh, &_meshFog, &_meshGrain, &_dynamic, &_overlay, &_overlayPlain})
         if (p->id) g.DeleteProgram(p->id), p->id = 0;
 }
 
@@ -325,17 +317,28 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     ++_drawCalls;
 }
 
+const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const {
+    if (m.grain > 0.0f) return _meshGrain;
+    return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
+}
+
 void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
     if (queue.opaque.empty()) return;
     auto& g = gl::api();
-    SetCommon(_mesh, view, l, range);
     g.DepthMask(GL_TRUE);
+    const Program* current = nullptr;
     std::uint32_t state = ~0u;
     for (const DrawBatch& b : queue.opaque) {
+        const Program& p = MeshProgram(view, l, *b.material);
+        if (current != &p) {
+            SetCommon(p, view, l, range);
+            current = &p;
+            state = ~0u;
+        }
         if (b.material->stateKey() != state) {
             state = b.material->stateKey();
             SetState(*b.material, false);
-            SetFog(_mesh, view, l, *b.material);
+            SetFog(p, view, l, *b.material);
         }
         DrawMeshBatch(b);
     }
@@ -349,7 +352,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     const Program* current = nullptr;
     std::uint32_t state = ~0u;
     for (const DrawBatch& b : queue.blended) {
-        const Program& p = b.mesh ? _mesh : _dynamic;
+        const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
         if (current != &p) {
             SetCommon(p, view, l, range);
             current = &p;
@@ -404,18 +407,26 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
     g.Disable(GL_CULL_FACE);
     g.Enable(GL_BLEND);
     g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    g.UseProgram(_overlay.id);
-    g.Uniform2f(_overlay.screen, float(std::max(1, width)), float(std::max(1, height)));
+    for (const Program* p : {&_overlayPlain, &_overlay}) {
+        g.UseProgram(p->id);
+        g.Uniform2f(p->screen, float(std::max(1, width)), float(std::max(1, height)));
+    }
     g.Uniform1i(_overlay.texture, 0);
     g.ActiveTexture(GL_TEXTURE0);
+    const Program* current = &_overlay;
     g.BindVertexArray(_overlayVao);
     Stream(GL_ARRAY_BUFFER, _overlayVbo, _overlayVCapacity, list.vertices.data(), list.vertices.size() * sizeof(Vertex2D));
     Stream(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo, _overlayICapacity, list.indices.data(), list.indices.size() * sizeof(std::uint32_t));
     for (const DrawCommand2D& cmd : list.commands) {
         if (!cmd.indexCount) continue;
-        GLuint tex = _whiteTexture;
-        if (cmd.texture && cmd.texture->width > 0 && cmd.texture->height > 0 &&
-            cmd.texture->pixels.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * cmd.texture->bytesPerPixel()) {
+        const bool textured = cmd.texture && cmd.texture->width > 0 && cmd.texture->height > 0 &&
+            cmd.texture->pixels.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * cmd.texture->bytesPerPixel();
+        const Program& program = textured ? _overlay : _overlayPlain;
+        if (current != &program) {
+            g.UseProgram(program.id);
+            current = &program;
+        }
+        if (textured) {
             // The texture's GPU fields are the renderer's to keep.
             auto* t = const_cast<Texture2D*>(cmd.texture);
             auto owner = TextureOwners().find(t->gpuHandle);
@@ -436,13 +447,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
                 t->gpuVersion = t->version;
             }
-            tex = t->gpuHandle;
-            g.Uniform1f(_overlay.textured, 1.0f);
-        } else {
-            g.BindTexture(GL_TEXTURE_2D, _whiteTexture);
-            g.Uniform1f(_overlay.textured, 0.0f);
         }
-        (void)tex;
         g.DrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(std::size_t(cmd.firstIndex) * sizeof(std::uint32_t)));
         ++_drawCalls;

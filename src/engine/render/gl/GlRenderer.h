@@ -40,7 +40,7 @@ private:
         GLuint id = 0;
         GLint viewProj = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, lit = -1,
               emission = -1, grain = -1, cameraPos = -1, fogColor = -1, fogRange = -1, fog = -1, additive = -1, screen = -1,
-              texture = -1, textured = -1, depthRange = -1;
+              texture = -1, depthRange = -1;
     };
     // Where a pass's depths land in the depth buffer: scale and offset of clip z (see the shaders).
     struct DepthRange {
@@ -60,11 +60,12 @@ private:
     static Program Locate(GLuint id);
     void DeleteAll();
 
-    Program _mesh, _dynamic, _overlay;
+    // The mesh program built for what a material needs (see MeshProgram).
+    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const;
+    Program _mesh, _meshFog, _meshGrain, _dynamic, _overlay, _overlayPlain;
     GLuint _instanceVbo = 0, _dynamicVao = 0, _dynamicVbo = 0, _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     std::size_t _instanceCapacity = 0, _dynamicCapacity = 0, _overlayVCapacity = 0, _overlayICapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> _meshes;
-    GLuint _whiteTexture = 0;
     long _frame = 0;
     int _drawCalls = 0, _lastDrawCalls = 0;
     int _width = 1, _height = 1;

@@ -24,8 +24,17 @@ uniform float u_grain;
 // Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
 uniform vec2 u_depthRange;
 out vec4 v_color;
-out vec3 v_world;
+// Fog: the distance to the camera is smooth over a face of a piece (small beside its distance), so
+// it is taken per vertex and interpolated, instead of a position and a square root per pixel. Snow
+// keeps them per pixel: a run's start is one large face, and its grain fades within a few units.
+#if defined(FOG) && !defined(GRAIN)
+uniform vec3 u_cameraPos;
+out float v_distance;
+#endif
+#ifdef GRAIN
 out float v_grain;
+out vec3 v_world;
+#endif
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -42,9 +51,14 @@ void main() {
     vec3 over = max(color - 0.85, 0.0);
     color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
     v_color = vec4(color, a_color.a * i_color.a);
+#if defined(FOG) && !defined(GRAIN)
+    v_distance = distance(world.xyz, u_cameraPos);
+#endif
+#ifdef GRAIN
     v_world = world.xyz;
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
     v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
+#endif
     gl_Position = u_viewProj * world;
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
@@ -56,8 +70,7 @@ uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
 uniform float u_fog;
 uniform float u_additive;
-// d: the fragment's distance from the camera. Skipped where it changes nothing (no fog: a sky), as
-// a software rasteriser pays for every instruction of every pixel.
+// d: the fragment's distance from the camera; u_fog 0: no fog for this material or camera.
 vec3 applyFog(vec3 color, float d) {
     if (u_fog <= 0.0) return color;
     float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
@@ -66,28 +79,50 @@ vec3 applyFog(vec3 color, float d) {
 }
 )";
 
+// Three builds of the mesh shaders, as a software rasteriser runs both sides of every branch for
+// every pixel: plain (no fog: a sky, an unfogged camera), FOG, and FOG with GRAIN (snow). Each gives
+// what the full one would give for the materials it is chosen for.
 const std::string kMeshFragment = std::string(R"(
 precision highp float;
 in vec4 v_color;
-in vec3 v_world;
+#if defined(FOG) && !defined(GRAIN)
+in float v_distance;
+#endif
+#ifdef GRAIN
 in float v_grain;
+in vec3 v_world;
+#endif
 out vec4 fragColor;
+#ifdef FOG
 )") + kFog + R"(
+#endif
+#ifdef GRAIN
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
 // a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
 // ridges fade out with distance before they are finer than a pixel and shimmer.
-vec3 applyGrain(vec3 color, vec3 world, float d) {
+vec3 applyGrain(vec3 color, float x, float d) {
     float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
     if (fade <= 0.0) return color;  // past the fade, or not a groomed face
-    float ridge = abs(fract(world.x * 2.2) - 0.5) * 2.0;
-    float pass = fract(floor(world.x * 0.3125 + 0.5) * 0.618);
+    float ridge = abs(fract(x * 2.2) - 0.5) * 2.0;
+    float pass = fract(floor(x * 0.3125 + 0.5) * 0.618);
     return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
 }
+#endif
 void main() {
+#ifdef GRAIN
     float d = distance(v_world, u_cameraPos);
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world, d), d), v_color.a);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world.x, d), d), v_color.a);
+#elif defined(FOG)
+    fragColor = vec4(applyFog(v_color.rgb, v_distance), v_color.a);
+#else
+    fragColor = v_color;
+#endif
 }
 )";
+
+const std::string kFogDefine = "#define FOG 1\n", kGrainDefine = "#define FOG 1\n#define GRAIN 1\n";
+const std::string kMeshFogVertex = kFogDefine + kMeshVertex, kMeshFogFragment = kFogDefine + kMeshFragment;
+const std::string kMeshGrainVertex = kGrainDefine + kMeshVertex, kMeshGrainFragment = kGrainDefine + kMeshFragment;
 
 const char* kDynamicVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -136,16 +171,26 @@ void main() {
 }
 )";
 
+// Textured (glyphs, sprites) and plain (panels, a full-screen tint): a software rasteriser would
+// sample the texture for every pixel of a plain panel too if one shader chose between them.
 const char* kOverlayFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform float u_textured;
 out vec4 fragColor;
 void main() {
-    vec4 t = u_textured > 0.5 ? texture(u_texture, v_uv) : vec4(1.0);
-    fragColor = t * v_color;
+    fragColor = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+const char* kOverlayPlainFragment = R"(
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+    fragColor = v_color;
 }
 )";
 
@@ -154,8 +199,11 @@ void main() {
 const std::vector<ShaderPair>& Shaders() {
     static const std::vector<ShaderPair> all = {
         {"mesh", kMeshVertex, kMeshFragment.c_str()},
+        {"mesh_fog", kMeshFogVertex.c_str(), kMeshFogFragment.c_str()},
+        {"mesh_fog_grain", kMeshGrainVertex.c_str(), kMeshGrainFragment.c_str()},
         {"dynamic", kDynamicVertex, kDynamicFragment.c_str()},
         {"overlay", kOverlayVertex, kOverlayFragment},
+        {"overlay_plain", kOverlayVertex, kOverlayPlainFragment},
     };
     return all;
 }
