@@ -322,24 +322,26 @@ const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const
     return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
 }
 
+bool GlRenderer::Bind(PassBinding& bound, const Program& p, const Material& m, const CameraView& view,
+                      const FrameLighting& l, DepthRange range, bool blendedPass) {
+    if (bound.program != &p) {
+        SetCommon(p, view, l, range);
+        bound = {&p, ~0u};
+    }
+    if (m.stateKey() == bound.state) return false;
+    bound.state = m.stateKey();
+    SetState(m, blendedPass);
+    SetFog(p, view, l, m);
+    return true;
+}
+
 void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
     if (queue.opaque.empty()) return;
     auto& g = gl::api();
     g.DepthMask(GL_TRUE);
-    const Program* current = nullptr;
-    std::uint32_t state = ~0u;
+    PassBinding bound;
     for (const DrawBatch& b : queue.opaque) {
-        const Program& p = MeshProgram(view, l, *b.material);
-        if (current != &p) {
-            SetCommon(p, view, l, range);
-            current = &p;
-            state = ~0u;
-        }
-        if (b.material->stateKey() != state) {
-            state = b.material->stateKey();
-            SetState(*b.material, false);
-            SetFog(p, view, l, *b.material);
-        }
+        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
         DrawMeshBatch(b);
     }
     g.BindVertexArray(0);
@@ -349,21 +351,11 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     if (queue.blended.empty()) return;
     auto& g = gl::api();
     g.DepthMask(GL_FALSE);
-    const Program* current = nullptr;
-    std::uint32_t state = ~0u;
+    PassBinding bound;
     for (const DrawBatch& b : queue.blended) {
         const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
-        if (current != &p) {
-            SetCommon(p, view, l, range);
-            current = &p;
-            state = ~0u;
-        }
-        if (b.material->stateKey() != state) {
-            state = b.material->stateKey();
-            SetState(*b.material, true);
-            if (!b.mesh) g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
-            SetFog(p, view, l, *b.material);
-        }
+        if (Bind(bound, p, *b.material, view, l, range, true) && !b.mesh)
+            g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
         if (b.mesh) {
             DrawMeshBatch(b);
         } else {

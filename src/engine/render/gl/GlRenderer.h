@@ -51,6 +51,14 @@ private:
     void BeginPasses();
     void StreamQueue(const RenderQueue& queue);
     void SetCommon(const Program& p, const CameraView& view, const FrameLighting& l, DepthRange range);
+    // What the previous batch of a pass left bound, so the next sets only what differs.
+    struct PassBinding {
+        const Program* program = nullptr;
+        std::uint32_t state = ~0u;
+    };
+    // Binds the program and the material's state for one batch; true when the state was set anew.
+    bool Bind(PassBinding& bound, const Program& p, const Material& m, const CameraView& view, const FrameLighting& l,
+              DepthRange range, bool blendedPass);
     void DrawMeshBatch(const DrawBatch& b);
     void DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
     void DrawBlended(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
