@@ -44,6 +44,16 @@ def swaps(log):
         return [(float(t), int(n)) for t, n in (line.split() for line in f if line.strip())]
 
 
+def stop(p):
+    """Ends a program started in its own session, and whatever it started."""
+    os.killpg(p.pid, signal.SIGTERM)
+    try:
+        p.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        p.wait()
+
+
 def run(name, argv, display, settle, keys=(), shot=None):
     """Starts argv, presses `keys` (seconds after launch), waits `settle` seconds after its first
     frame, then measures for `seconds`. Returns the figures, or None if it showed no frames."""
@@ -75,12 +85,7 @@ def run(name, argv, display, settle, keys=(), shot=None):
         time.sleep(seconds)
         cpu1, t1, rss, anon = cpu_seconds(p.pid), time.monotonic(), resident_mib(p.pid), resident_mib(p.pid, "RssAnon:")
     finally:
-        os.killpg(p.pid, signal.SIGTERM)
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
+        stop(p)
     s = [(t, n) for t, n in swaps(log) if t0 - 1.1 <= t <= t1]
     if len(s) < 2:
         return None
@@ -123,12 +128,7 @@ def launch(name, argv, display):
         if got is None:
             got = timeline(f"{data}/powderdash.log")
     finally:
-        os.killpg(p.pid, signal.SIGTERM)
-        try:
-            p.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
+        stop(p)
     if got is None:
         return None
     began, marks = got
