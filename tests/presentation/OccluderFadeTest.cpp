@@ -16,7 +16,19 @@ using game::Game;
 
 namespace {
 
-class Occluders : public gametest::GameScenario {};
+class Occluders : public gametest::GameScenario {
+protected:
+    // A level running a few frames with the fade on its main camera.
+    game::OccluderFade* StartLevelWithFade() {
+        StartLevel();
+        Camera* camera = Camera::main();
+        EXPECT_NE(camera, nullptr);
+        if (!camera) return nullptr;
+        auto* fade = camera->gameObject()->AddComponent<game::OccluderFade>();
+        Frames(5);
+        return fade;
+    }
+};
 
 MeshRenderer* Pillar(const char* name, vec3 at, vec3 size = {1.0f, 4.0f, 1.0f}) {
     auto* go = GameObject::Create(name);
@@ -33,12 +45,9 @@ MeshRenderer* Pillar(const char* name, vec3 at, vec3 size = {1.0f, 4.0f, 1.0f}) 
 }
 
 TEST_F(Occluders, APillarBetweenCameraAndRiderFadesAndComesBack) {
-    StartLevel();
-    Camera* camera = Camera::main();
-    ASSERT_NE(camera, nullptr);
-    auto* fade = camera->gameObject()->AddComponent<game::OccluderFade>();
-    Frames(5);
-    const vec3 eye = camera->transform()->position();
+    auto* fade = StartLevelWithFade();
+    ASSERT_NE(fade, nullptr);
+    const vec3 eye = Camera::main()->transform()->position();
     const vec3 rider = Game::instance->_player->transform()->position() + vec3(0.0f, 0.9f, 0.0f);
     MeshRenderer* between = Pillar("between", 0.5f * (eye + rider));
     MeshRenderer* aside = Pillar("aside", 0.5f * (eye + rider) + vec3(6.0f, 0.0f, 0.0f));
@@ -59,12 +68,9 @@ TEST_F(Occluders, APillarBetweenCameraAndRiderFadesAndComesBack) {
 // A banked piece of slope reaches above the line to the rider, and a dome holds the camera: both
 // cross the line, neither hides the rider, and fading either made the world see-through.
 TEST_F(Occluders, TheGroundRiddenOnAndADomeAroundTheCameraStayOpaque) {
-    StartLevel();
-    Camera* camera = Camera::main();
-    ASSERT_NE(camera, nullptr);
-    auto* fade = camera->gameObject()->AddComponent<game::OccluderFade>();
-    Frames(5);
-    const vec3 eye = camera->transform()->position();
+    auto* fade = StartLevelWithFade();
+    ASSERT_NE(fade, nullptr);
+    const vec3 eye = Camera::main()->transform()->position();
     const vec3 feet = Game::instance->_player->transform()->position();
     MeshRenderer* ground = Pillar("ground", feet, {30.0f, 5.0f, 30.0f});
     MeshRenderer* dome = Pillar("dome", eye, {300.0f, 300.0f, 300.0f});
