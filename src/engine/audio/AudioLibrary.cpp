@@ -9,10 +9,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include "engine/audio/AudioContentError.h"
 #include "engine/core/Tasks.h"
@@ -46,9 +42,7 @@ void AudioLibrary::StartRendering(std::vector<Loaded> music) {
     std::shared_future<void> before = _rendering.empty() ? std::shared_future<void>() : _rendering.back();
     _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering, before] {
         if (before.valid()) before.wait();
-#if defined(__linux__)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-#endif
+        LowerThisThreadsPriority();
         for (const Loaded& m : music) {
             try {
                 m.clip->Fill(MusicSequencer::Render(*m.music, stop.get()));

@@ -5,11 +5,6 @@
 #include <memory>
 #include <string>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "engine/audio/AudioContentError.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -104,9 +99,7 @@ void AudioService::Prefetch(const std::string& contentDir) {
     // One file after another on a single worker below the main thread's priority: the window's
     // start (and the display server it waits on) keep the cores they need; the reading takes the rest.
     Prefetched().loader = std::async(std::launch::async, [contentDir] {
-#if defined(__linux__)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-#endif
+        LowerThisThreadsPriority();
         auto loader = std::make_unique<AudioLibraryLoader>(contentDir, LogLine);
         while (!loader->Step()) {
         }

@@ -19,4 +19,8 @@ auto RunBeside(F&& work) {
     return std::async(kHasThreads ? std::launch::async : std::launch::deferred, std::forward<F>(work));
 }
 
+// Called on a worker: it runs below the main thread's priority from then on, so on a two-core phone
+// the frames keep a core while it works. Nothing where threads have no priority of their own.
+void LowerThisThreadsPriority();
+
 }  // namespace engine
