@@ -1,9 +1,5 @@
 #include "app/EngineSession.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "engine/core/Application.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Layers.h"
@@ -51,10 +47,6 @@ void StartEngine(const EngineSetup& setup) {
     services.hasGraphics = setup.backend && setup.backend->hasGraphics();
     services.captureAudioPath = setup.captureAudioPath;
     InstallServices(services);
-#if defined(__GLIBC__)
-    // Synthesising the music on worker threads leaves their arenas full of freed temporaries.
-    ::malloc_trim(0);
-#endif
     // Settings are flushed last in the frame, after every service has run.
     world.AddSystem(&SettingsStore::Get());
     ResetRunState();
