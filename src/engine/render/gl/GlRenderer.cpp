@@ -130,6 +130,7 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.screen = g.GetUniformLocation(id, "u_screen");
     p.texture = g.GetUniformLocation(id, "u_texture");
     p.depthRange = g.GetUniformLocation(id, "u_depthRange");
+    p.uvScale = g.GetUniformLocation(id, "u_uvScale");
     return p;
 }
 
@@ -430,6 +431,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
                 TextureOwners()[id] = t;
             }
             g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
+            g.Uniform1f(_overlay.uvScale, t->uvHeight > 0 ? float(t->uvHeight) / float(t->height) : 1.0f);
             if (t->gpuVersion != t->version) {
                 UploadTexture(*t);
                 const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
