@@ -152,6 +152,9 @@ bool GlRenderer::Init() {
         }
         *programs[i] = Locate(id);
     }
+    // Every program is built; a driver may now drop its shader compiler (Mesa keeps its GLSL
+    // built-in functions, several MiB, until told so). A later build would simply load it again.
+    if (g.ReleaseShaderCompiler) g.ReleaseShaderCompiler();
     g.GenBuffers(1, &_instanceVbo);
 
     g.GenVertexArrays(1, &_dynamicVao);
