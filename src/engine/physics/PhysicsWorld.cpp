@@ -96,6 +96,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 }
 
 void PhysicsWorld::PhysicsStep() { _impl->Step(); }
+void PhysicsWorld::KeepRoom() { _impl->KeepRoom(); }
 void PhysicsWorld::AddCollider(Collider* c) { _impl->AddCollider(c); }
 void PhysicsWorld::RemoveCollider(Collider* c, bool dying) { _impl->RemoveCollider(c, dying); }
 void PhysicsWorld::AddBody(Rigidbody* b) { _impl->AddBody(b); }
