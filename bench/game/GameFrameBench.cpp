@@ -31,6 +31,7 @@
 #include "character/SwipeControls.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/ContentJson.h"
+#include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 
 namespace {
@@ -106,6 +107,8 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         o.dataDir = dataDir.string();
         o.scene = scene;
         o.frames = kWarmUpFrames + measured + 1;
+        // As the program's own main: the log's in-memory capture is for tests only.
+        engine::Log::SetCapture(false);
         if (app::RunApp(o) != 0) state.SkipWithError("the program failed");
         resident = engine::fs::ResidentBytes();
         autopilot::Autopilot::stepObserver = nullptr;
