@@ -81,6 +81,20 @@ void Cylinder(Builder& b, float rBottom, float rTop, float height, int segments)
     }
 }
 
+// One upward face and nothing else: a decal on the ground (a soft shadow's rings, a pool of light)
+// has no sides or underside to be seen, and a software rasteriser would still set them up.
+void Disc(Builder& b, float outer, float inner, int segments) {
+    b.upward = true;
+    for (int i = 0; i < segments; ++i) {
+        const vec3 p0 = Ring(outer, 0.0f, i, segments), p1 = Ring(outer, 0.0f, i + 1, segments);
+        if (inner <= 0.0f) {
+            b.Tri(vec3(0.0f), p0, p1);
+            continue;
+        }
+        b.Quad(p0, p1, Ring(inner, 0.0f, i + 1, segments), Ring(inner, 0.0f, i, segments));
+    }
+}
+
 // A sphere-like outline revolved about y: latitude rows from pole to pole. A capsule repeats the
 // equator row, shifted down and up by half its straight middle.
 void Revolve(Builder& b, float radius, float middle, int segments, int rings) {
@@ -164,7 +178,7 @@ vec4 Gradient(const std::vector<Color>& stops, float f) {
     return math::Mix(stops[i].ToVec4(), stops[i + 1].ToVec4(), scaled - float(i));
 }
 
-const char* kPrimitives = "one of box, sphere, cylinder, cone, capsule, wedge, plane, terrain";
+const char* kPrimitives = "one of box, sphere, cylinder, cone, capsule, disc, wedge, plane, terrain";
 
 }  // namespace
 
@@ -173,6 +187,7 @@ void MeshPart::Describe(Schema<MeshPart>& s) {
     s.Field("size", &MeshPart::size);
     s.Field("radius", &MeshPart::radius);
     s.Field("radiusTop", &MeshPart::radiusTop);
+    s.Field("innerRadius", &MeshPart::innerRadius);
     s.Field("height", &MeshPart::height);
     s.Field("segments", &MeshPart::segments);
     s.Field("rings", &MeshPart::rings);
@@ -208,6 +223,7 @@ void Mesh::AddPart(const MeshPart& p) {
     else if (k == "capsule") Revolve(b, p.radius, std::max(0.0f, p.height - 2.0f * p.radius), seg, rings % 2 ? rings + 1 : rings);
     else if (k == "cylinder") Cylinder(b, p.radius, p.radiusTop < 0.0f ? p.radius : p.radiusTop, p.height, seg);
     else if (k == "cone") Cylinder(b, p.radius, 0.0f, p.height, seg);
+    else if (k == "disc") Disc(b, p.radius, p.innerRadius, seg);
     else if (k == "plane") Grid(b, p, false);
     else if (k == "terrain") Grid(b, p, true);
     else return;
@@ -251,10 +267,11 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
             ctx.fieldPath.push_back(field);
             ctx.Fail(expected, got);
         };
-        static const std::vector<std::string> known = {"box", "sphere", "cylinder", "cone", "capsule", "wedge", "plane", "terrain"};
+        static const std::vector<std::string> known = {"box", "sphere", "cylinder", "cone", "capsule", "disc", "wedge", "plane", "terrain"};
         if (std::find(known.begin(), known.end(), p.primitive) == known.end()) fail("primitive", kPrimitives, p.primitive);
         if (!(p.radius > 0.0f) || !std::isfinite(p.radius)) fail("radius", "a radius above 0", p.radius);
         if (!(p.height > 0.0f) || !std::isfinite(p.height)) fail("height", "a height above 0", p.height);
+        if (!(p.innerRadius >= 0.0f && p.innerRadius < p.radius)) fail("innerRadius", "from 0 to below the radius", p.innerRadius);
         for (int a = 0; a < 3; ++a)
             if (!(std::fabs(p.size[a]) > 0.0f) || !std::isfinite(p.size[a])) fail("size", "sizes other than 0", json{p.size.x, p.size.y, p.size.z});
         if (p.segments < 1 || p.segments > 512) fail("segments", "a whole number from 1 to 512", p.segments);

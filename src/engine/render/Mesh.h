@@ -30,8 +30,9 @@ struct MeshVertex {
 struct MeshPart {
     std::string primitive = "box";
     vec3 size{1.0f};          // box, wedge; plane and terrain use x and z
-    float radius = 0.5f;      // sphere, cylinder, cone, capsule
+    float radius = 0.5f;      // sphere, cylinder, cone, capsule, disc
     float radiusTop = -1.0f;  // cylinder: top radius (−1: same as radius)
+    float innerRadius = 0.0f; // disc: the hole in its middle (0: none), making it a ring
     float height = 1.0f;      // cylinder, cone, capsule
     int segments = 8;         // round primitives: around; plane and terrain: along x
     int rings = 6;            // sphere and capsule: from pole to pole; terrain: along z

@@ -7,6 +7,8 @@ namespace engine {
 void MeshRenderer::Describe(Schema<MeshRenderer>& s) {
     s.Base<Renderer>();
     s.Field("mesh", &MeshRenderer::mesh);
+    s.Field("farMesh", &MeshRenderer::farMesh);
+    s.Field("farDistance", &MeshRenderer::farDistance);
 }
 REGISTER_COMPONENT(MeshRenderer);
 

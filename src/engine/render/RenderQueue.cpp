@@ -90,13 +90,15 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
         const Bounds& wb = r->bounds();
         const vec3 nearest = math::Clamp(view.position, wb.min, wb.max);
-        const bool pastFog = fogged && math::Dot(nearest - view.position, nearest - view.position) > fogEnd2;
+        const float nearest2 = math::Dot(nearest - view.position, nearest - view.position);
+        const bool pastFog = fogged && nearest2 > fogEnd2;
+        const Mesh* mesh = mr->MeshAt(nearest2);
         const mat4& model = r->transform()->localToWorldMatrix();
         const float depth = math::Dot(wb.center() - view.position, view.forward);
         const auto addOne = [&](const Material& m) {
             // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
             if (pastFog && m.fog) return;
-            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mr->mesh->id, mr->mesh.get(), &m, model, m.color.ToVec4(), depth};
+            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(), depth};
             (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
         };
         if (r->materials.empty()) addOne(DefaultMaterial());

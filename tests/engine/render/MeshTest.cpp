@@ -33,6 +33,8 @@ TEST(Mesh, PrimitivesAreWoundOutwardsAndSizedAsAsked) {
         {"capsule", {{"primitive", "capsule"}, {"radius", 0.5}, {"height", 3}, {"segments", 64}, {"rings", 8}}, {1, 3, 1}, true},
         {"wedge", {{"primitive", "wedge"}, {"size", {4, 1, 6}}}, {4, 1, 6}, true},
         {"plane", {{"primitive", "plane"}, {"size", {10, 1, 20}}, {"segments", 4}, {"rings", 8}}, {10, 0, 20}, false},
+        {"disc", {{"primitive", "disc"}, {"radius", 1.5}, {"segments", 64}}, {3, 0, 3}, false},
+        {"ring", {{"primitive", "disc"}, {"radius", 1.5}, {"innerRadius", 1}, {"segments", 64}}, {3, 0, 3}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +86,27 @@ TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
     for (const auto& [x, y] : nearEdge) EXPECT_NEAR(farEdge[x], y, 1e-4f) << "x " << x / 100.0f;
 }
 
+// Rings laid inside one another cover each point once: a soft shadow made of them blends once a pixel.
+TEST(Mesh, DiscRingsCoverTheirOwnBandAndNothingElse) {
+    auto area = [](const Mesh& m, float within, float beyond) {
+        float a = 0.0f;
+        for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+            const vec3 c = FaceCentre(m, t);
+            const float r = math::Length(vec3(c.x, 0.0f, c.z));
+            EXPECT_GE(r, beyond);
+            EXPECT_LE(r, within);
+            a += 0.5f * math::Length(math::Cross(m.vertices[t * 3 + 1].position - m.vertices[t * 3].position,
+                                                 m.vertices[t * 3 + 2].position - m.vertices[t * 3].position));
+        }
+        return a;
+    };
+    const float pi = 3.14159265f;
+    auto disc = Mesh::FromJson(json{{"primitive", "disc"}, {"radius", 0.25}, {"segments", 128}}, "test/disc.json");
+    auto ring = Mesh::FromJson(json{{"primitive", "disc"}, {"radius", 0.5}, {"innerRadius", 0.25}, {"segments", 128}}, "test/ring.json");
+    EXPECT_NEAR(area(*disc, 0.25f, 0.0f), pi * 0.0625f, 0.001f);
+    EXPECT_NEAR(area(*ring, 0.5f, 0.25f), pi * (0.25f - 0.0625f), 0.002f);
+}
+
 TEST(Mesh, PartsArePlacedColouredAndInvertedOnRequest) {
     auto m = Mesh::FromJson(json{{"parts",
                               {{{"primitive", "box"}, {"position", {0, 5, 0}}, {"color", "#FF0000"}},
@@ -117,6 +140,8 @@ TEST(Mesh, BadContentNamesFileAndField) {
         {{{"parts", 4}}, "parts"},
         {json::array(), "mesh"},
         {{{"primitive", "box"}, {"gradient", {"#FFFFFF"}}}, "gradient"},
+        {{{"primitive", "disc"}, {"radius", 1}, {"innerRadius", 1}}, "innerRadius"},
+        {{{"primitive", "disc"}, {"innerRadius", -0.1}}, "innerRadius"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doc.dump());

@@ -158,6 +158,38 @@ TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
     EXPECT_EQ(q.instances.size(), 4u);
 }
 
+// A far mesh is drawn only once the whole of the renderer lies past its distance; what is seen
+// and where (bounds, visibility) still come from the full mesh.
+TEST(RenderQueue, TheFarMeshIsDrawnOnlyWhenTheWholeRendererIsPastItsDistance) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto fine = MeshOf({{"primitive", "sphere"}, {"segments", 12}}, "test/fine.json");
+    auto plain = MeshOf({{"primitive", "sphere"}, {"segments", 4}}, "test/plain.json");
+    struct Case {
+        float z, farDistance;
+        bool withFarMesh;
+        const Mesh* drawn;
+    } cases[] = {
+        {30.0f, 25.0f, true, plain.get()},   // nearest point 29.5 away
+        {25.2f, 25.0f, true, fine.get()},    // its near side is still within the distance
+        {30.0f, 0.0f, true, fine.get()},     // distance 0: never
+        {30.0f, 25.0f, false, fine.get()},   // no far mesh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        MeshRenderer* r = MakeBox({0, 0, c.z});
+        r->mesh = fine;
+        if (c.withFarMesh) r->farMesh = plain;
+        r->farDistance = c.farDistance;
+        RenderQueue q;
+        q.Build(CameraView::Of(*cam, 540, 960), {r});
+        ASSERT_EQ(q.opaque.size(), 1u);
+        EXPECT_EQ(q.opaque[0].mesh, c.drawn);
+        EXPECT_EQ(r->localBounds().size(), fine->bounds.size());
+        r->gameObject()->SetActive(false);
+    }
+}
+
 TEST(ParticleSystem, PlaysOnActivationForItsDurationThenStops) {
     FreshWorld();
     GameObject* go = GameObject::Create("Burst");
