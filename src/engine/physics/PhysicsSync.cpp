@@ -78,6 +78,7 @@ void PhysicsWorldImpl::KeepRoom() {
         for (std::size_t i = 0; i < parked.size(); ++i) scratch.insert(volume, nullptr);
     }
     const std::size_t all = colliders.size() + parked.size();
+    records.reserve(records.size() + all / 8 + 16);
     colliders.reserve(all + all / 8 + 16);
     parked.reserve(all + all / 8 + 16);
     movedSolids.reserve(all);
@@ -386,7 +387,7 @@ void PhysicsWorldImpl::MatrixChanged() {
     structureDirty = true;
 }
 
-void PhysicsWorldImpl::ForgetIfEmpty(std::unordered_map<Transform*, TrackRecord>::iterator it, bool dying) {
+void PhysicsWorldImpl::ForgetIfEmpty(Records::iterator it, bool dying) {
     if (it->second.colliders.empty() && !it->second.body) {
         if (!dying) it->first->SetTracked(false);
         records.erase(it);

@@ -187,7 +187,11 @@ void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& r
 
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
     // Queries run on the main thread and call nothing back: one buffer serves them all.
-    static std::vector<RaycastHit> hits;
+    static std::vector<RaycastHit> hits = [] {
+        std::vector<RaycastHit> kept;
+        kept.reserve(64);  // more hits than any ray meets in a level, from the start
+        return kept;
+    }();
     RaycastAll(origin, direction, hits, maxDistance, layerMask);
     if (hits.empty()) return false;
     hit = hits.front();
