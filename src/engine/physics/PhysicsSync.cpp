@@ -84,6 +84,8 @@ void PhysicsWorldImpl::KeepRoom() {
     movedSolids.reserve(all);
     movingSolids.reserve(all);
     changed.reserve(all);
+    Transform::KeepRoomForTracked(all);
+    bodies.reserve(bodies.size() + 16);
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {

@@ -71,7 +71,11 @@ void Canvas::FitToScreen() {
 const std::vector<Canvas*>& Canvas::AllEnabled() { return Enabled(); }
 
 const std::vector<Canvas*>& Canvas::ActiveCanvasesInDrawOrder() {
-    static std::vector<Canvas*> out;
+    static std::vector<Canvas*> out = [] {
+        std::vector<Canvas*> kept;
+        kept.reserve(32);
+        return kept;
+    }();
     out.clear();
     for (Canvas* c : Enabled())
         if (c->isRootCanvas() && c->gameObject()->activeInHierarchy() && c->rectTransform()) out.push_back(c);

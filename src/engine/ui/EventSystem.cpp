@@ -39,7 +39,11 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() {
 
 Graphic* EventSystem::RaycastTop(vec2 p) {
     // Kept between presses: a drag asks every frame. Nothing the test below calls asks again.
-    static std::vector<Graphic*> graphics;
+    static std::vector<Graphic*> graphics = [] {
+        std::vector<Graphic*> kept;
+        kept.reserve(512);  // more graphics than a screen of this game shows at once
+        return kept;
+    }();
     GraphicsInDrawOrder(graphics);
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
         if ((*it)->raycastTarget && (*it)->Raycast(p)) return *it;
