@@ -70,8 +70,9 @@ void WriteAllocationStacks(std::FILE* out) {
     for (int i = 0; i < gKept; ++i) {
         std::fprintf(out, "allocation %d (%ld): %llu bytes\n", i, gStacks[i].tag, gStacks[i].size);
         std::fflush(out);
-        // Skips the frames of this file.
-        const int skip = gStacks[i].depth > 2 ? 2 : 0;
+        // Skips the frame of this file: operator new, with the counting and recording inlined into
+        // it (skipping two dropped the function that allocated and named its caller instead).
+        const int skip = gStacks[i].depth > 1 ? 1 : 0;
         ::backtrace_symbols_fd(gStacks[i].frames + skip, gStacks[i].depth - skip, ::fileno(out));
     }
     gKept = 0;

@@ -73,7 +73,12 @@ private:
     engine::Ref<engine::Component> _trick;
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
-    std::vector<engine::Collider*> _overlaps;  // kept between frames, so the tests allocate nothing
+    // Kept between frames with room for a crowded spot, so the tests allocate nothing.
+    std::vector<engine::Collider*> _overlaps = [] {
+        std::vector<engine::Collider*> kept;
+        kept.reserve(32);
+        return kept;
+    }();
 };
 
 }  // namespace game

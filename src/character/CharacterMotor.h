@@ -51,7 +51,12 @@ public:
 private:
     engine::Ref<engine::Rigidbody> _body;
     bool _isGrounded = false;
-    mutable std::vector<engine::RaycastHit> _groundHits;  // kept between steps: the ray allocates nothing
+    // Kept between steps with room for every ground a ray meets: the ray allocates nothing.
+    mutable std::vector<engine::RaycastHit> _groundHits = [] {
+        std::vector<engine::RaycastHit> kept;
+        kept.reserve(16);
+        return kept;
+    }();
     void SetBodyVelocity(engine::vec2 velocity);
     void FireTrigger(const char* name);
 };

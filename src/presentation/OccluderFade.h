@@ -19,6 +19,8 @@ namespace game {
 class OccluderFade : public engine::Behaviour {
 public:
     static void Describe(engine::Schema<OccluderFade>& s);
+    // Room for more occluders than a camera ever looks through at once, so a frame never grows it.
+    OccluderFade() { _faded.reserve(64); }
 
     float _fadedAlpha = 0.25f;   // how opaque an occluder stays
     float _fadeSeconds = 0.15f;  // to fade out or back in

@@ -1,5 +1,9 @@
 #include "tricks/CharacterTrick.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
 #include "character/CharacterHealth.h"
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
@@ -25,6 +29,17 @@
 DESCRIBE_ENUM(game::TrickPhase, {"None", 0}, {"Launch", 1}, {"AntiGravity", 2}, {"Landing", 3}, {"Fall", 4});
 
 namespace game {
+
+namespace {
+// A trick's log lines are put together on the stack: a frame that starts or lands a trick takes
+// nothing from the heap for them.
+template <typename... Args>
+void LogLine(const char* format, Args... args) {
+    char line[160];
+    const int n = std::snprintf(line, sizeof line, format, args...);
+    if (n > 0) engine::Log::Info(std::string_view(line, std::min(static_cast<std::size_t>(n), sizeof line - 1)));
+}
+}  // namespace
 
 using namespace engine;
 
@@ -142,7 +157,7 @@ Routine CharacterTrick::BeginTrickMode(RampRecord ramp) {
     _antiGravityTime = ramp.antiGravityTime;
     _phase = TrickPhase::AntiGravity;
     ++tricksStarted;
-    Log::Info("Trick: trick mode begins (" + std::to_string(tricksStarted) + ")");
+    LogLine("Trick: trick mode begins (%d)", tricksStarted);
     if (ramp.specificTrick != TrickTypes::Random) {
         const int index = static_cast<int>(ramp.specificTrick) - 1;
         if (index >= 0 && index < static_cast<int>(_trickSegmentData.size())) {
@@ -174,7 +189,7 @@ void CharacterTrick::StartSegment(TrickSegmentData& entry) {
     if (!entry._instance || !entry.trickSegment) return;
     entry._instance->SetActive(true);
     entry.trickSegment->OnTrickSegmentStart(_master.Get());
-    Log::Info(std::string("Trick: playing ") + (entry.trickSegment->typeInfo() ? entry.trickSegment->typeInfo()->name : "a trick segment"));
+    LogLine("Trick: playing %s", entry.trickSegment->typeInfo() ? entry.trickSegment->typeInfo()->name.c_str() : "a trick segment");
 }
 
 Routine CharacterTrick::AntiGravityCountDown() {
@@ -231,7 +246,7 @@ void CharacterTrick::OnAntiGravityEnded(bool isFinish) {
     else if (isFinish)
         _distToGround = _maxDistToGround;
     _phase = resolved ? TrickPhase::None : TrickPhase::Fall;
-    Log::Info("Trick: flight over, " + std::to_string(bankedTrickScore) + " banked");
+    LogLine("Trick: flight over, %d banked", bankedTrickScore);
 }
 
 Routine CharacterTrick::BeginLanding(float timeLeft) {
@@ -246,7 +261,7 @@ Routine CharacterTrick::BeginLanding(float timeLeft) {
     _phase = TrickPhase::Landing;
     if (_landingTrick._instance) _landingTrick._instance->SetActive(true);
     if (TrickSegment* landing = LandingSegment()) landing->OnTrickSegmentStart(_master.Get());
-    Log::Info("Trick: landing phase, " + std::to_string(bankedTrickScore) + " banked");
+    LogLine("Trick: landing phase, %d banked", bankedTrickScore);
     float elapsed = 0.0f;
     while (elapsed < timeLeft) {
         SetTimeScale(0.1f);
@@ -302,7 +317,7 @@ void CharacterTrick::OnLandSuccess() {
     Game::UpdateScore(static_cast<float>(bankedTrickScore));
     totalPaid += bankedTrickScore;
     ++landingsSucceeded;
-    Log::Info("Trick: landed, " + std::to_string(bankedTrickScore) + " paid");
+    LogLine("Trick: landed, %d paid", bankedTrickScore);
     OnLanded();
 }
 

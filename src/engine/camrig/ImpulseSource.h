@@ -45,7 +45,11 @@ private:
     float Noise(const Impulse& i, int axis) const;
     float NextUnit();
 
-    std::vector<Impulse> _impulses;
+    std::vector<Impulse> _impulses = [] {
+        std::vector<Impulse> kept;
+        kept.reserve(16);  // more shakes than overlap at once in play
+        return kept;
+    }();
     std::uint64_t _rng = 0;
     bool _rngSeeded = false;
 };

@@ -104,4 +104,10 @@ void DontDestroyOnLoad(GameObject* object) {
 
 std::vector<GameObject*> AllLiveObjects() { return World::Get().LiveObjects(); }
 
+GameObject* FirstLiveObject(bool (*match)(GameObject* object, void* context), void* context) {
+    for (const auto& o : World::Get().allObjects())
+        if (o && !o->isPrototype() && match(o.get(), context)) return o.get();
+    return nullptr;
+}
+
 }  // namespace engine

@@ -90,6 +90,9 @@ template <typename T> std::vector<T*> FindObjectsOfType(bool includeInactive = f
 
 const TypeInfo* TypeInfoFor(const std::type_info& type);
 std::vector<GameObject*> AllLiveObjects();
+// The first live object (no template) for which match returns true, in the order AllLiveObjects
+// lists them, without building that list.
+GameObject* FirstLiveObject(bool (*match)(GameObject* object, void* context), void* context);
 
 // ---- templates ----
 
@@ -175,11 +178,19 @@ T* Instantiate(const T* originalComponent, Transform* parent) {
 
 template <typename T>
 T* FindObjectOfType(bool includeInactive) {
-    for (GameObject* go : AllLiveObjects()) {
-        if (!includeInactive && !go->activeInHierarchy()) continue;
-        if (auto* t = go->GetComponent<T>()) return t;
-    }
-    return nullptr;
+    struct Search {
+        bool includeInactive;
+        T* found = nullptr;
+    } search{includeInactive};
+    FirstLiveObject(
+        [](GameObject* go, void* context) {
+            auto& s = *static_cast<Search*>(context);
+            if (!s.includeInactive && !go->activeInHierarchy()) return false;
+            s.found = go->GetComponent<T>();
+            return s.found != nullptr;
+        },
+        &search);
+    return search.found;
 }
 
 template <typename T>

@@ -37,21 +37,21 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
-void Log::Write(LogLevel level, const std::string& text) {
+void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.capture) {
         if (s.captured.size() >= kCaptureLimit) s.captured.erase(s.captured.begin(), s.captured.begin() + kCaptureLimit / 2);
-        s.captured.push_back({level, text});
+        s.captured.push_back({level, std::string(text)});
     }
     if (s.frameUsed == s.frame.size()) {
-        s.frame.push_back({level, text});
+        s.frame.push_back({level, std::string(text)});
     } else {
         s.frame[s.frameUsed].level = level;
         s.frame[s.frameUsed].text.assign(text);
     }
     ++s.frameUsed;
-    if (s.echo && !(s.quiet && level == LogLevel::Info)) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
+    if (s.echo && !(s.quiet && level == LogLevel::Info)) std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     if (s.file.isOpen()) {
         // In pieces: a line built first would cost the heap for every line longer than a few letters.
         s.file.Write("[");

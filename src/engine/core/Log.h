@@ -3,6 +3,7 @@
 // to the log file in the data folder once one is opened, and to an in-memory capture that tests and
 // the frame trace read.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -18,11 +19,12 @@ struct LogEntry {
 
 class Log {
 public:
-    static void Info(const std::string& text) { Write(LogLevel::Info, text); }
-    static void Warning(const std::string& text) { Write(LogLevel::Warning, text); }
-    static void Error(const std::string& text) { Write(LogLevel::Error, text); }
-    static void Exception(const std::string& text) { Write(LogLevel::Exception, text); }
-    static void Write(LogLevel level, const std::string& text);
+    // A view, so that a line put together in a buffer of the caller's costs the heap nothing.
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Exception(std::string_view text) { Write(LogLevel::Exception, text); }
+    static void Write(LogLevel level, std::string_view text);
     // A maintainer's line: only to the log file (flushed at once), never to standard error, the
     // capture or the frame trace, so it may carry what differs from machine to machine (timings).
     static void Debug(const std::string& text);

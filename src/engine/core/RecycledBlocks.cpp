@@ -58,6 +58,15 @@ void RecycledBlocks::KeepSpares(std::size_t fractionOfInUse, std::size_t atLeast
     }
 }
 
+void RecycledBlocks::KeepSpare(std::size_t size, std::size_t count) {
+    if (size == 0 || size > kLargest) return;
+    const std::size_t c = ClassOf(size);
+    for (std::size_t n = 0; n < count; ++n) {
+        tFree[c] = new (::operator new(BlockSize(c))) FreeBlock{tFree[c]};
+        ++tKept[c];
+    }
+}
+
 std::size_t RecycledBlocks::KeptBytes() noexcept {
     std::size_t bytes = 0;
     for (std::size_t c = 0; c < kClasses; ++c) bytes += static_cast<std::size_t>(std::max(tKept[c], 0L)) * BlockSize(c);

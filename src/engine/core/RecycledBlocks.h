@@ -32,6 +32,9 @@ public:
     // taking them from the heap as their number reaches a new peak: for every class in use, at least
     // atLeast kept blocks and at least one for every fractionOfInUse in use.
     static void KeepSpares(std::size_t fractionOfInUse, std::size_t atLeast);
+    // count more kept blocks for requests of size bytes (a kind of object a scene will make in its
+    // frames, known in advance); nothing for sizes that go to the heap.
+    static void KeepSpare(std::size_t size, std::size_t count);
     // What the calling thread's lists hold.
     static std::size_t KeptBytes() noexcept;
 };

@@ -40,6 +40,11 @@ void Transform::TakeChangedTracked(std::vector<Transform*>& into) {
         if (t) t->_queued = false;
 }
 
+void Transform::KeepRoomForTracked(std::size_t transforms) {
+    auto& list = ChangedTracked();
+    list.reserve(std::max(list.capacity(), transforms));
+}
+
 void Transform::SetTracked(bool tracked) {
     _tracked = tracked;
     if (tracked && !_queued) {

@@ -76,6 +76,9 @@ public:
     // The same into a caller's buffer (cleared first); swapping buffers keeps both capacities, so a
     // system that takes the list every step allocates nothing once warmed up.
     static void TakeChangedTracked(std::vector<Transform*>& into);
+    // Room for this many changed tracked transforms (the list is swapped with the taker's, so both
+    // need it).
+    static void KeepRoomForTracked(std::size_t transforms);
 
     // Copies the local placement of another transform (used by Instantiate).
     virtual void CopyPlacementFrom(const Transform& other);

@@ -516,6 +516,7 @@ void World::KeepRoom() {
     room(_startLinks, behaviours / 8 + 64);
     room(_destroys, objects / 16 + 64);
     room(_dueDestroys, objects / 16 + 64);
+    room(_graveyard, objects / 16 + 64);
     // Activation and destruction borrow lists a few deep (a spawn that activates a piece whose
     // behaviours activate others).
     while (_objectLists.lists.size() < 4) _objectLists.lists.emplace_back();

@@ -119,8 +119,9 @@ btTransform PhysicsWorldImpl::ColliderPose(const ColliderEntry& e) const {
 void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     Collider* c = e.collider;
     e.parentSeen = e.transform->parent();
-    if (ShapeKey key = MakeKey(*c, e.key.kind); !e.shape || !(key == e.key)) {
-        e.key = std::move(key);
+    // Compared in place first: a key made only to find it equal would copy a mesh's points.
+    if (!e.shape || !(SafeScale(c->transform()) == e.key.scale) || !KeyMatches(e)) {
+        e.key = MakeKey(*c, e.key.kind);
         // The old shape goes first, so that the new one can take its memory.
         e.shape.reset();
         e.shape = BuildShape(e.key, e.center);

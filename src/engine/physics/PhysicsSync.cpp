@@ -73,16 +73,27 @@ void PhysicsWorldImpl::KeepRoom() {
     // freed as it leaves. A scratch tree as large as the parked ones leaves that many nodes kept,
     // so the most pieces ever out at once never take new ones from the heap.
     {
+        // Boxes along a line, put in by bit-reversed place, keep the tree shallow: equal boxes or
+        // ones in order would make every insertion walk a chain as long as the tree.
         btDbvt scratch;
-        const btDbvtVolume volume = btDbvtVolume::FromCR(btVector3(0, 0, 0), 1);
-        for (std::size_t i = 0; i < parked.size(); ++i) scratch.insert(volume, nullptr);
+        std::uint32_t bits = 0;
+        while ((std::size_t{1} << bits) < parked.size()) ++bits;
+        for (std::uint32_t i = 0; i < (1u << bits); ++i) {
+            std::uint32_t place = 0;
+            for (std::uint32_t b = 0; b < bits; ++b) place |= ((i >> b) & 1u) << (bits - 1 - b);
+            if (place >= parked.size()) continue;
+            scratch.insert(btDbvtVolume::FromCR(btVector3(btScalar(place) * 4, 0, 0), 1), nullptr);
+        }
     }
     const std::size_t all = colliders.size() + parked.size();
+    records.reserve(records.size() + all / 8 + 16);
     colliders.reserve(all + all / 8 + 16);
     parked.reserve(all + all / 8 + 16);
     movedSolids.reserve(all);
     movingSolids.reserve(all);
     changed.reserve(all);
+    Transform::KeepRoomForTracked(all);
+    bodies.reserve(bodies.size() + 16);
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {
@@ -386,7 +397,7 @@ void PhysicsWorldImpl::MatrixChanged() {
     structureDirty = true;
 }
 
-void PhysicsWorldImpl::ForgetIfEmpty(std::unordered_map<Transform*, TrackRecord>::iterator it, bool dying) {
+void PhysicsWorldImpl::ForgetIfEmpty(Records::iterator it, bool dying) {
     if (it->second.colliders.empty() && !it->second.body) {
         if (!dying) it->first->SetTracked(false);
         records.erase(it);

@@ -185,9 +185,18 @@ void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& r
     PhysicsWorld::Get().impl().RaycastAll(origin, direction, maxDistance, layerMask, results);
 }
 
+namespace {
+// Made with the program: room for more hits than any ray meets in a level.
+std::vector<RaycastHit> gRaycastHits = [] {
+    std::vector<RaycastHit> kept;
+    kept.reserve(64);
+    return kept;
+}();
+}  // namespace
+
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
     // Queries run on the main thread and call nothing back: one buffer serves them all.
-    static std::vector<RaycastHit> hits;
+    std::vector<RaycastHit>& hits = gRaycastHits;
     RaycastAll(origin, direction, hits, maxDistance, layerMask);
     if (hits.empty()) return false;
     hit = hits.front();

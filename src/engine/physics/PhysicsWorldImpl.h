@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -59,6 +60,9 @@ struct ShapeKey {
 struct BodyEntry;
 
 struct ColliderEntry {
+    // Entries come and go with pooled pieces and bodies: their memory is recycled.
+    static void* operator new(std::size_t size) { return RecycledBlocks::Allocate(size); }
+    static void operator delete(void* entry, std::size_t size) noexcept { RecycledBlocks::Release(entry, size); }
     Collider* collider = nullptr;
     Transform* transform = nullptr;
     std::uint64_t seq = 0;
@@ -84,6 +88,8 @@ struct ColliderEntry {
 };
 
 struct BodyEntry {
+    static void* operator new(std::size_t size) { return RecycledBlocks::Allocate(size); }
+    static void operator delete(void* entry, std::size_t size) noexcept { RecycledBlocks::Release(entry, size); }
     Rigidbody* rb = nullptr;
     Transform* transform = nullptr;
     std::uint64_t seq = 0;
@@ -104,9 +110,12 @@ struct BodyEntry {
 };
 
 struct TrackRecord {
-    std::vector<ColliderEntry*> colliders;
+    RecycledVector<ColliderEntry*> colliders;
     BodyEntry* body = nullptr;
 };
+using Records = std::unordered_map<Transform*, TrackRecord, std::hash<Transform*>, std::equal_to<Transform*>,
+                                   RecycledAllocator<std::pair<Transform* const, TrackRecord>>>;
+
 
 // Pairs only where a moving body meets something solid, and only on layers that collide. Static
 // colliders meeting each other (a level full of them, moved every frame) never make a pair.
@@ -208,7 +217,7 @@ public:
 
     // Pairs already made were filtered by the old matrix: bodies re-enter the world to be refiltered.
     void MatrixChanged();
-    void ForgetIfEmpty(std::unordered_map<Transform*, TrackRecord>::iterator it, bool dying);
+    void ForgetIfEmpty(Records::iterator it, bool dying);
     template <typename E>
     void EraseFrom(std::vector<std::unique_ptr<E>>& list, E* e) {
         const std::size_t i = e->index;
@@ -246,7 +255,7 @@ public:
     // Entries of disabled colliders, out of the world, their shapes and objects kept (index: here).
     std::vector<std::unique_ptr<ColliderEntry>> parked;
     std::vector<std::unique_ptr<BodyEntry>> bodies;
-    std::unordered_map<Transform*, TrackRecord> records;  // looked up, never iterated
+    Records records;  // looked up, never iterated
     std::vector<Transform*> changed;
     std::vector<ColliderEntry*> movedSolids;   // solids re-placed since the last step
     std::vector<ColliderEntry*> movingSolids;  // solids with a velocity for the coming step

@@ -64,6 +64,14 @@ void ParticleColorOverLifetime::Describe(Schema<ParticleColorOverLifetime>& s) {
 
 ParticleSystem::ParticleSystem() : _rng(NextSeed()) { ParticleRegistry().push_back(this); }
 
+void ParticleSystem::KeepRoom() {
+    constexpr std::size_t kCopies = 8;
+    for (const ParticleSystem* p : ParticleRegistry())
+        if (const GameObject* go = p->gameObject(); go && go->isPrototype() && p->main.maxParticles > 0)
+            RecycledBlocks::KeepSpare(static_cast<std::size_t>(p->main.maxParticles) * sizeof(Particle), kCopies);
+    ParticleRegistry().reserve(ParticleRegistry().size() * 2 + 16);
+}
+
 ParticleSystem::~ParticleSystem() {
     auto& r = ParticleRegistry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());

@@ -95,6 +95,9 @@ public:
     bool isPlaying() const { return _playing; }
     bool isEmitting() const { return _playing && _emitting; }
     float time() const { return _time; }
+    // Spare particle buffers for the copies that templates' effects will have (a pickup's burst):
+    // eight of each, kept with the recycled blocks when a level begins.
+    static void KeepRoom();
     int particleCount() const { return static_cast<int>(_particles.size()); }
     const RecycledVector<Particle>& particles() const { return _particles; }
     // Size and colour of a particle now, after the over-lifetime modules.

@@ -36,6 +36,7 @@ void RenderSystem::KeepRoom() {
     // Every renderer may come to be a candidate, seen by each camera, or change in one pass.
     const std::size_t all = Renderer::all().size(), renderers = all + all / 8 + 64;
     Renderer::KeepRoom(renderers);
+    ParticleSystem::KeepRoom();
     auto room = [](auto& list, std::size_t n) { list.reserve(std::max(list.capacity(), n)); };
     room(_candidates, renderers);
     room(_changed, renderers);

@@ -70,8 +70,17 @@ void Canvas::FitToScreen() {
 
 const std::vector<Canvas*>& Canvas::AllEnabled() { return Enabled(); }
 
+namespace {
+// Made with the program, so that the first frame asking has the room already.
+std::vector<Canvas*> gInDrawOrder = [] {
+    std::vector<Canvas*> kept;
+    kept.reserve(32);
+    return kept;
+}();
+}  // namespace
+
 const std::vector<Canvas*>& Canvas::ActiveCanvasesInDrawOrder() {
-    static std::vector<Canvas*> out;
+    std::vector<Canvas*>& out = gInDrawOrder;
     out.clear();
     for (Canvas* c : Enabled())
         if (c->isRootCanvas() && c->gameObject()->activeInHierarchy() && c->rectTransform()) out.push_back(c);

@@ -1,5 +1,7 @@
 #include "engine/ui/EventBinding.h"
 
+#include <deque>
+
 #include "engine/core/ContentJson.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -106,10 +108,25 @@ bool EventBinding::Invoke(const MethodArg& value) const {
     return CallMethod(target.Get(), method, arg);
 }
 
+namespace {
+// The copies that calls run from, one list per depth of bindings calling bindings, kept so that a
+// copy is written over the last one's strings instead of into new ones. A deque: a deeper call
+// adding a list never moves the ones being walked.
+std::deque<std::vector<EventBinding>> gSnapshots;
+std::size_t gSnapshotDepth = 0;
+}  // namespace
+
 void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& value) {
-    // A call may destroy objects or reload the scene; the list itself belongs to a live control.
-    const std::vector<EventBinding> snapshot = bindings;
-    for (const auto& b : snapshot) b.Invoke(value);
+    // A call may destroy objects or reload the scene; the list itself belongs to a live control, so
+    // the calls run from a copy.
+    if (gSnapshotDepth == gSnapshots.size()) gSnapshots.emplace_back();
+    std::vector<EventBinding>& snapshot = gSnapshots[gSnapshotDepth];
+    struct Depth {
+        Depth() { ++gSnapshotDepth; }
+        ~Depth() { --gSnapshotDepth; }
+    } depth;
+    snapshot.assign(bindings.begin(), bindings.end());
+    for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i].Invoke(value);
 }
 
 void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const char* kind, const std::string& name, const char* event) {

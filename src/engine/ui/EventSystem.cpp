@@ -17,6 +17,13 @@ void EventSystem::Reset() {
 }
 
 namespace {
+// Kept between presses: a drag asks every frame. Made with the program, not at the first press.
+std::vector<Graphic*> gHitTestGraphics = [] {
+    std::vector<Graphic*> kept;
+    kept.reserve(512);  // more graphics than a screen of this game shows at once
+    return kept;
+}();
+
 void Collect(Transform* t, std::vector<Graphic*>& out) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
@@ -38,8 +45,8 @@ std::vector<Graphic*> EventSystem::GraphicsInDrawOrder() {
 }
 
 Graphic* EventSystem::RaycastTop(vec2 p) {
-    // Kept between presses: a drag asks every frame. Nothing the test below calls asks again.
-    static std::vector<Graphic*> graphics;
+    // Nothing the test below calls asks again.
+    std::vector<Graphic*>& graphics = gHitTestGraphics;
     GraphicsInDrawOrder(graphics);
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it)
         if ((*it)->raycastTarget && (*it)->Raycast(p)) return *it;

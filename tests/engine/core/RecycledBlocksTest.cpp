@@ -99,6 +99,16 @@ TEST(RecycledBlocks, SparesAreKeptForTheClassesInUseOnly) {
     for (void* b : held) RecycledBlocks::Release(b, 500);
     RecycledBlocks::ReleaseKept();
     EXPECT_EQ(RecycledBlocks::KeptBytes(), 0u);
+    // Spares asked for by size, for a kind of object not made yet; none for what the heap serves.
+    RecycledBlocks::KeepSpare(3000, 2);
+    RecycledBlocks::KeepSpare(RecycledBlocks::kLargest + 1, 5);
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), 2u * 3008u);
+    void* a = RecycledBlocks::Allocate(2990);
+    void* b = RecycledBlocks::Allocate(3000);
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), 0u);
+    RecycledBlocks::Release(a, 2990);
+    RecycledBlocks::Release(b, 3000);
+    RecycledBlocks::ReleaseKept();
 }
 
 }  // namespace
