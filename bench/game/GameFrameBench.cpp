@@ -4,12 +4,15 @@
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
 // bot's, counted by this program's operator new on the main thread only, so workers beside it are
 // not charged to frames), the share of frames without any and the most in one frame, and the
-// resident memory at the end. The level is
-// played a while first, so that loading and the start are not measured. PD_BENCH_FRAME_TIMES_DIR=DIR
+// resident memory at the end. Every frame of play after the level's load is measured: the
+// level is loaded before the first frame, and only that first frame, where every loaded
+// behaviour's Start builds the level (its pools, trick segments and bindings), is left out. The
+// first spawns, pickups, effects, tricks and settings saves of the run are all measured. PD_BENCH_FRAME_TIMES_DIR=DIR
 // writes the game's frame times (µs, one a line, in frame order) to DIR/frame-times-SCENE.txt for
 // the frame-time plot (bench/game/run-frame-plot). PD_BENCH_ALLOC_STACKS=FILE writes the call stack
 // of every allocation the game makes in a measured frame (the first few thousand) to FILE, each
-// tagged with its frame.
+// tagged with its frame. PD_BENCH_ALLOCS_PER_FRAME=FILE writes the game's allocation count of each
+// measured frame, one a line, in frame order.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -28,11 +31,13 @@
 #include "character/SwipeControls.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/ContentJson.h"
+#include "engine/core/Log.h"
 #include "engine/platform/FileSystem.h"
 
 namespace {
 
-constexpr long kWarmUpFrames = 600;
+// The first frame of the loaded scene: the last step of its load.
+constexpr long kWarmUpFrames = 1;
 
 bool Listed(const std::string& scene) {
     std::ifstream in(PD_CONTENT "/scenes.json");
@@ -102,6 +107,8 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         o.dataDir = dataDir.string();
         o.scene = scene;
         o.frames = kWarmUpFrames + measured + 1;
+        // As the program's own main: the log's in-memory capture is for tests only.
+        engine::Log::SetCapture(false);
         if (app::RunApp(o) != 0) state.SkipWithError("the program failed");
         resident = engine::fs::ResidentBytes();
         autopilot::Autopilot::stepObserver = nullptr;
@@ -110,6 +117,12 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
             bench::RecordAllocationStacks(false);
             if (std::FILE* f = std::fopen(stacksPath, "w")) {
                 bench::WriteAllocationStacks(f);
+                std::fclose(f);
+            }
+        }
+        if (const char* path = std::getenv("PD_BENCH_ALLOCS_PER_FRAME"); path && *path) {
+            if (std::FILE* f = std::fopen(path, "w")) {
+                for (unsigned long long c : perFrame) std::fprintf(f, "%llu\n", c);
                 std::fclose(f);
             }
         }
@@ -135,8 +148,8 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     state.counters["bot_median_us"] = bot.empty() ? 0.0 : At(bot, 0.5) * 1e6;
     state.counters["allocs_per_frame"] = static_cast<double>(gameAllocations) / frames;
     state.counters["bot_allocs_per_frame"] = static_cast<double>(botAllocations) / frames;
-    // Steady frames allocate nothing; the mean above is what the frames that spawn or load add.
-    // The median frame's count: what a frame without a spawn, a pickup or a save costs (0).
+    // Every measured frame is a steady one: the target is 0 in all of them, so the worst frame and
+    // the share of frames without any say how far off it is.
     std::vector<unsigned long long> sortedCounts = perFrame;
     std::sort(sortedCounts.begin(), sortedCounts.end());
     state.counters["allocs_median_frame"] = sortedCounts.empty() ? 0.0 : static_cast<double>(sortedCounts[sortedCounts.size() / 2]);

@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
+    engine::Log::SetCapture(false);
     return app::RunApp(parsed.options);
 }

@@ -2,6 +2,7 @@
 // Delayed calls of a behaviour's reflected methods by name (Invoke, InvokeRepeating): due after a
 // delay of game time, run in order of due time and then of request, cancelled by name or all at
 // once. Owned and driven by the World.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ public:
     // Runs the calls that are due at the current game time.
     void RunDue();
     void Clear();
+    // Room for this many queued calls without growing the lists.
+    void KeepRoom(std::size_t calls) {
+        _invokes.reserve(std::max(_invokes.capacity(), calls));
+        _due.reserve(std::max(_due.capacity(), calls));
+    }
 
 private:
     static constexpr double kTimeEpsilon = 1e-9;

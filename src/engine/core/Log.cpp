@@ -11,7 +11,11 @@ namespace {
 struct LogState {
     std::mutex mutex;  // the save library's worker thread may log
     std::vector<LogEntry> captured;
+    // The frame's lines, the first frameUsed of them: a cleared frame keeps its entries and their
+    // text's room, so that the next frame's lines are written into them instead of new strings.
     std::vector<LogEntry> frame;
+    std::size_t frameUsed = 0;
+    bool capture = true;
     fs::LineFile file;
     bool quiet = false;
     bool echo = true;
@@ -36,9 +40,17 @@ const char* LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, const std::string& text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.captured.size() >= kCaptureLimit) s.captured.erase(s.captured.begin(), s.captured.begin() + kCaptureLimit / 2);
-    s.captured.push_back({level, text});
-    s.frame.push_back({level, text});
+    if (s.capture) {
+        if (s.captured.size() >= kCaptureLimit) s.captured.erase(s.captured.begin(), s.captured.begin() + kCaptureLimit / 2);
+        s.captured.push_back({level, text});
+    }
+    if (s.frameUsed == s.frame.size()) {
+        s.frame.push_back({level, text});
+    } else {
+        s.frame[s.frameUsed].level = level;
+        s.frame[s.frameUsed].text.assign(text);
+    }
+    ++s.frameUsed;
     if (s.echo && !(s.quiet && level == LogLevel::Info)) std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), text.c_str());
     if (s.file.isOpen()) {
         // In pieces: a line built first would cost the heap for every line longer than a few letters.
@@ -64,7 +76,7 @@ void Log::ClearCapture() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.captured.clear();
-    s.frame.clear();
+    s.frameUsed = 0;
 }
 
 bool Log::Contains(const std::string& text) {
@@ -76,15 +88,30 @@ bool Log::Contains(const std::string& text) {
 std::vector<LogEntry> Log::TakeFrameLines() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    std::vector<LogEntry> out;
-    out.swap(s.frame);
+    std::vector<LogEntry> out(s.frame.begin(), s.frame.begin() + static_cast<std::ptrdiff_t>(s.frameUsed));
+    s.frameUsed = 0;
     return out;
 }
 
 void Log::ClearFrameLines() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    s.frame.clear();
+    if (s.frame.empty()) {
+        // Room for a busy frame's lines from the start.
+        s.frame.resize(8);
+        for (LogEntry& e : s.frame) e.text.reserve(127);
+    }
+    s.frameUsed = 0;
+}
+
+void Log::SetCapture(bool on) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.capture = on;
+    if (!on) {
+        s.captured.clear();
+        s.captured.shrink_to_fit();
+    }
 }
 
 void Log::OpenFile(const std::string& path) {

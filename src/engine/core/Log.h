@@ -31,6 +31,9 @@ public:
     static const std::vector<LogEntry>& Captured();
     static void ClearCapture();
     static bool Contains(const std::string& text);
+    // On from the start, for tests. The program turns it off: nothing in it reads the capture, and
+    // every line of a long run would only pile up there.
+    static void SetCapture(bool on);
     // Lines written during the current frame; the trace takes them and the engine clears them.
     static std::vector<LogEntry> TakeFrameLines();
     static void ClearFrameLines();

@@ -6,7 +6,8 @@
 // thousands of small blocks: a coarse class would waste megabytes). Blocks of more than kLargest
 // bytes go to the heap each time.
 // Lists are per thread; a block freed on another thread than it came from just joins that thread's
-// lists. Kept blocks are never given back (their number is the peak in use).
+// lists. Kept blocks are never given back (their number is the peak in use, or the spares kept for a
+// new scene) until ReleaseKept.
 #include <cstddef>
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
     // Gives every block the calling thread keeps back to the heap: after a scene is unloaded, so
     // its objects' memory can go back to the system instead of waiting for a scene as large.
     static void ReleaseKept() noexcept;
+    // Fills the calling thread's lists up front, so that the frames of a scene that has just begun
+    // find blocks kept for the objects they create (a pickup's effect, a power-up's) instead of
+    // taking them from the heap as their number reaches a new peak: for every class in use, at least
+    // atLeast kept blocks and at least one for every fractionOfInUse in use.
+    static void KeepSpares(std::size_t fractionOfInUse, std::size_t atLeast);
+    // What the calling thread's lists hold.
+    static std::size_t KeptBytes() noexcept;
 };
 
 // A standard allocator on the recycled blocks, for the containers of objects that come and go

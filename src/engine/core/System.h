@@ -11,6 +11,10 @@ public:
     virtual void AfterUpdate() {}     // after LateUpdate (UI layout, camera rig)
     virtual void Render() {}          // the rendering phase
     virtual void EndOfFrame() {}      // after end-of-frame routines and pending destruction
+    // Once, at the end of a new scene's first frame (the one where its behaviours start): grow the
+    // lists kept between frames to what the scene can need, so that its frames of play never find
+    // one full.
+    virtual void KeepRoom() {}
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 
@@ -249,6 +250,7 @@ void World::UnloadScene(Scene* scene) {
 void World::ActivateScene(Scene* scene) {
     scene->_loaded = true;
     _activeScene = scene;
+    _sceneActivatedAt = _frame;
     const auto roots = scene->_roots;
     for (GameObject* root : roots) UpdateActivation(root);
 }
@@ -496,7 +498,35 @@ void World::Frame(double unscaledDelta) {
     ProcessDestroys();
     for (System* s : _systems) s->EndOfFrame();
     Compact();
+    if (_frame == _sceneActivatedAt + 1) KeepRoom();
     _phase = Phase::Idle;
+}
+
+void World::KeepRoom() {
+    // Room for what a level's frames of play add at most: objects and behaviours that effects
+    // bring, a spawn's worth of activations and starts, every behaviour on the call lists.
+    const std::size_t behaviours = _behaviours.size(), objects = _objects.size();
+    auto room = [](auto& list, std::size_t n) { list.reserve(std::max(list.capacity(), n)); };
+    room(_objects, objects + objects / 8 + 64);
+    room(_behaviours, behaviours + behaviours / 8 + 64);
+    room(_frameCalls, behaviours + behaviours / 8 + 64);
+    for (CallList* list : {&_updateList, &_lateUpdateList, &_fixedUpdateList}) room(list->slots, behaviours + behaviours / 8 + 64);
+    room(_pendingStart, behaviours / 8 + 64);
+    room(_startBatch, behaviours / 8 + 64);
+    room(_startLinks, behaviours / 8 + 64);
+    room(_destroys, objects / 16 + 64);
+    room(_dueDestroys, objects / 16 + 64);
+    // Activation and destruction borrow lists a few deep (a spawn that activates a piece whose
+    // behaviours activate others).
+    while (_objectLists.lists.size() < 4) _objectLists.lists.emplace_back();
+    while (_behaviourLists.lists.size() < 4) _behaviourLists.lists.emplace_back();
+    for (auto& list : _objectLists.lists) room(list, objects / 8 + 64);
+    for (auto& list : _behaviourLists.lists) room(list, behaviours / 8 + 64);
+    _routineScheduler.KeepRoom(behaviours / 8 + 64);
+    _delayedCalls.KeepRoom(behaviours / 16 + 64);
+    for (System* s : _systems) s->KeepRoom();
+    // Last, so that what the lists above took is not counted as in use.
+    RecycledBlocks::KeepSpares(8, 16);
 }
 
 }  // namespace engine

@@ -122,6 +122,7 @@ private:
     void DestroyObjectTree(GameObject* go);
     void DestroyComponent(Component* c, bool objectGoing);
     void Compact();
+    void KeepRoom();
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::unique_ptr<GameObject>> _graveyard;
@@ -165,6 +166,7 @@ private:
     double _fixedAccumulator = 0.0;
     double _frameScaledDelta = 0.0;
     long _frame = 0;
+    long _sceneActivatedAt = -1;  // the frame during or after which the active scene came in
     std::uint64_t _activationVersion = 0;
     bool _behavioursDirty = false;
     LentLists<GameObject*> _objectLists;

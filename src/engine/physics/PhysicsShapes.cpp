@@ -121,6 +121,8 @@ void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     e.parentSeen = e.transform->parent();
     if (ShapeKey key = MakeKey(*c, e.key.kind); !e.shape || !(key == e.key)) {
         e.key = std::move(key);
+        // The old shape goes first, so that the new one can take its memory.
+        e.shape.reset();
         e.shape = BuildShape(e.key, e.center);
     }
     e.layer = std::clamp(c->gameObject()->layer, 0, 31);

@@ -38,6 +38,53 @@ std::unique_ptr<ColliderEntry> PhysicsWorldImpl::Unpark(Collider* c) {
     return owned;
 }
 
+void PhysicsWorldImpl::ParkAhead(Collider* c) {
+    if (c->_entry || c->gameObject()->activeInHierarchy() || c->gameObject()->GetComponentInParent<Rigidbody>()) return;
+    // A pooled piece was active for a moment as it was made, so most are parked already, but
+    // without the shape that only a sync would have built.
+    ColliderEntry* e = c->_parked;
+    if (!e) {
+        auto owned = std::make_unique<ColliderEntry>();
+        e = owned.get();
+        e->collider = c;
+        e->transform = c->transform();
+        e->index = parked.size();
+        parked.push_back(std::move(owned));
+        c->_parked = e;
+    }
+    if (!e->shape) {
+        e->key = MakeKey(*c, KindOf(c));
+        e->shape = BuildShape(e->key, e->center);
+    }
+    if (!e->shape) return;  // reported when it enters the world, as before
+    const bool wantBody = !c->isTrigger;
+    if (!e->object || (btRigidBody::upcast(e->object.get()) != nullptr) != wantBody) {
+        if (wantBody) e->object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e->shape.get()));
+        else e->object = std::make_unique<btCollisionObject>();
+    }
+    records[e->transform].colliders.reserve(2);
+}
+
+void PhysicsWorldImpl::KeepRoom() {
+    for (const auto& object : World::Get().allObjects())
+        for (const auto& component : object->components())
+            if (auto* c = dynamic_cast<Collider*>(component.get())) ParkAhead(c);
+    // Every collider in the world has two nodes of the broadphase's tree, made as it comes in and
+    // freed as it leaves. A scratch tree as large as the parked ones leaves that many nodes kept,
+    // so the most pieces ever out at once never take new ones from the heap.
+    {
+        btDbvt scratch;
+        const btDbvtVolume volume = btDbvtVolume::FromCR(btVector3(0, 0, 0), 1);
+        for (std::size_t i = 0; i < parked.size(); ++i) scratch.insert(volume, nullptr);
+    }
+    const std::size_t all = colliders.size() + parked.size();
+    colliders.reserve(all + all / 8 + 16);
+    parked.reserve(all + all / 8 + 16);
+    movedSolids.reserve(all);
+    movingSolids.reserve(all);
+    changed.reserve(all);
+}
+
 void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {
     ColliderEntry* e = c->_entry;
     if (!e) {

@@ -1,9 +1,48 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <cstddef>
+
 #include "engine/core/ContentJson.h"
+#include "engine/core/RecycledBlocks.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine::physics_detail {
+
+namespace {
+// Bullet's own memory (shapes, broadphase proxies, the pair cache, manifolds, the arrays it grows
+// and drops inside a query or a step) comes from our recycled blocks, not from malloc behind our
+// back: what it frees and asks for again every frame (a proxy for a collider re-entering the world,
+// a shape rebuilt for a new scale, a query's node stack) is handed back without the heap, and what
+// counts operator new (a benchmark's counting allocator) sees the rest. Bullet's free gives no size,
+// so each block carries its own in front. Set before main, ahead of any Bullet allocation, and never
+// changed: a block must go back the way it came.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer finds a use after free only in memory that goes back to the heap.
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+void* BulletAllocate(std::size_t size) {
+    const std::size_t total = size + kHeader;
+    void* block = kRecycle ? RecycledBlocks::Allocate(total) : ::operator new(total);
+    *static_cast<std::size_t*>(block) = total;
+    return static_cast<char*>(block) + kHeader;
+}
+
+void BulletFree(void* memory) {
+    if (!memory) return;
+    void* block = static_cast<char*>(memory) - kHeader;
+    if (kRecycle) RecycledBlocks::Release(block, *static_cast<std::size_t*>(block));
+    else ::operator delete(block);
+}
+
+const bool kBulletAllocator = [] {
+    btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+    return true;
+}();
+}  // namespace
 
 PhysicsWorldImpl::PhysicsWorldImpl() {
     matrix.fill(0xFFFFFFFFu);
@@ -57,6 +96,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 }
 
 void PhysicsWorld::PhysicsStep() { _impl->Step(); }
+void PhysicsWorld::KeepRoom() { _impl->KeepRoom(); }
 void PhysicsWorld::AddCollider(Collider* c) { _impl->AddCollider(c); }
 void PhysicsWorld::RemoveCollider(Collider* c, bool dying) { _impl->RemoveCollider(c, dying); }
 void PhysicsWorld::AddBody(Rigidbody* b) { _impl->AddBody(b); }

@@ -29,6 +29,7 @@ public:
     static void LoadSettings(JsonView document, const std::string& fileNameForErrors);
 
     void PhysicsStep() override;
+    void KeepRoom() override;
 
     // Components register themselves while enabled in an active object.
     void AddCollider(Collider* collider);

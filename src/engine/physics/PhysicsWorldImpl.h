@@ -191,6 +191,12 @@ public:
     // ---------------------------------------------------------------- stepping
     void Step();
 
+    // A collider on an object that is not active yet (a pooled piece) gets a parked entry with its
+    // shape, Bullet object and record made now, so that its first entry into the world builds
+    // nothing. Colliders under a body are left: the body's compound takes them as they come.
+    void ParkAhead(Collider* c);
+    void KeepRoom();
+
     // ---------------------------------------------------------------- queries
     Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
     static bool InMask(const Collider* c, unsigned mask);

@@ -69,6 +69,7 @@ void SettingsStore::Open(const std::string& dataFolder) {
     _dirty = false;
     fs::CreateDirectories(dataFolder);
     _path = dataFolder + "/" + kFileName;
+    PrepareSaves();
     if (fs::Exists(_path) && !fs::IsRegularFile(_path)) {
         // Reading a FIFO would wait for a writer forever; a folder cannot be replaced by a save.
         const std::string kept = KeepAside(_path);
@@ -120,7 +121,7 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 
 void SettingsStore::SetInt(const std::string& key, int value) {
     auto& s = Get();
-    s._entries[key] = value;
+    s.Slot(key)->second = value;
     s._dirty = true;
 }
 
@@ -131,19 +132,23 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
         return;
     }
     auto& s = Get();
-    s._entries[key] = value;
+    s.Slot(key)->second = value;
     s._dirty = true;
 }
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
     auto& s = Get();
-    s._entries[key] = value;
+    s.Slot(key)->second = value;
     s._dirty = true;
 }
 
 void SettingsStore::DeleteKey(const std::string& key) {
     auto& s = Get();
-    if (s._entries.erase(key)) s._dirty = true;
+    auto it = s._entries.find(key);
+    if (it == s._entries.end()) return;
+    if (s._spares.size() < s._spares.capacity()) s._spares.push_back(s._entries.extract(it));
+    else s._entries.erase(it);
+    s._dirty = true;
 }
 
 void SettingsStore::DeleteAll() {
@@ -153,19 +158,38 @@ void SettingsStore::DeleteAll() {
 }
 
 namespace {
-// What a save keeps from the last one: the document (rebuilt only when the keys or their kinds
-// changed, otherwise its values are set in place), the text it is written into and the writer, so
-// the save after a pickup costs the heap nothing.
+// What a save keeps from the last one: the text it is written into, the writer, the file names and
+// one string value to escape keys and strings through. The text is put together here in the layout
+// of json::dump(1, ' ', false, replace) (which the store's files have always had) instead of from a
+// document, so no save, not even the first one after a new key, costs the heap anything once the
+// text has grown to the store's size.
 struct SaveBuffers {
-    json doc;
     std::string text;
+    json stringValue = std::string();
     std::unique_ptr<nlohmann::detail::serializer<json>> writer;
     fs::AtomicFileNames names;
 };
 
 SaveBuffers& Buffers() {
     static SaveBuffers buffers;
+    if (!buffers.writer) {
+        buffers.writer = std::make_unique<nlohmann::detail::serializer<json>>(
+            std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(buffers.text), ' ', json::error_handler_t::replace);
+        buffers.text.reserve(1024);
+        buffers.stringValue.get_ref<std::string&>().reserve(64);
+    }
     return buffers;
+}
+
+void WriteString(SaveBuffers& b, const std::string& s) {
+    b.stringValue.get_ref<std::string&>().assign(s);
+    b.writer->dump(b.stringValue, false, false, 0);
+}
+
+void WriteValue(SaveBuffers& b, const std::variant<int, float, std::string>& value) {
+    if (std::holds_alternative<int>(value)) b.writer->dump(json(std::get<int>(value)), false, false, 0);
+    else if (std::holds_alternative<float>(value)) b.writer->dump(json(std::get<float>(value)), false, false, 0);
+    else WriteString(b, std::get<std::string>(value));
 }
 
 const char* KindName(const std::variant<int, float, std::string>& value) {
@@ -173,49 +197,69 @@ const char* KindName(const std::variant<int, float, std::string>& value) {
     if (std::holds_alternative<float>(value)) return "float";
     return "string";
 }
-
-// True when the document holds the same keys, in the same order and of the same kinds.
-bool SameShape(json& doc, const std::map<std::string, std::variant<int, float, std::string>>& entries) {
-    if (!doc.is_object()) return false;
-    const auto found = doc.find("entries");
-    if (found == doc.end() || !found->is_object() || found->size() != entries.size()) return false;
-    auto slot = found->begin();
-    for (const auto& [key, value] : entries) {
-        if (slot.key() != key || slot->size() != 1 || slot->begin().key() != KindName(value)) return false;
-        ++slot;
-    }
-    return true;
-}
 }  // namespace
+
+void SettingsStore::Write(std::string& text) const {
+    SaveBuffers& b = Buffers();
+    b.text.clear();
+    b.text += "{\n \"entries\": ";
+    if (_entries.empty()) {
+        b.text += "{}";
+    } else {
+        b.text += "{\n";
+        bool first = true;
+        for (const auto& [key, value] : _entries) {
+            if (!first) b.text += ",\n";
+            first = false;
+            b.text += "  ";
+            WriteString(b, key);
+            b.text += ": {\n   \"";
+            b.text += KindName(value);
+            b.text += "\": ";
+            WriteValue(b, value);
+            b.text += "\n  }";
+        }
+        b.text += "\n }";
+    }
+    b.text += ",\n \"version\": 1\n}";
+    if (&text != &b.text) text.assign(b.text);
+}
+
+std::string SettingsStore::Text() const {
+    std::string text;
+    Write(text);
+    return text;
+}
+
+std::map<std::string, SettingsStore::Value>::iterator SettingsStore::Slot(const std::string& key) {
+    auto it = _entries.find(key);
+    if (it != _entries.end()) return it;
+    if (_spares.empty()) return _entries.emplace(key, Value{}).first;
+    auto node = std::move(_spares.back());
+    _spares.pop_back();
+    node.key().assign(key);
+    return _entries.insert(std::move(node)).position;
+}
+
+void SettingsStore::PrepareSaves() {
+    Buffers().names = fs::AtomicFileNames(_path);
+    // A new key takes one of these nodes instead of a new one from the heap. The game's own keys
+    // are a handful, and a deleted key's node joins them.
+    constexpr std::size_t kSpares = 16;
+    _spares.reserve(kSpares);
+    std::map<std::string, Value> made;
+    while (_spares.size() < kSpares) {
+        auto node = made.extract(made.emplace(std::to_string(_spares.size()), Value{}).first);
+        node.key().reserve(31);
+        _spares.push_back(std::move(node));
+    }
+}
 
 bool SettingsStore::Save() {
     auto& s = Get();
     if (!s._dirty || s._path.empty()) return true;
     SaveBuffers& b = Buffers();
-    if (SameShape(b.doc, s._entries)) {
-        auto slot = b.doc.find("entries")->begin();
-        for (const auto& [key, value] : s._entries) {
-            json& v = slot->begin().value();
-            if (std::holds_alternative<int>(value)) v = std::get<int>(value);
-            else if (std::holds_alternative<float>(value)) v = std::get<float>(value);
-            else v.get_ref<std::string&>() = std::get<std::string>(value);
-            ++slot;
-        }
-    } else {
-        json entries = json::object();
-        for (const auto& [key, value] : s._entries) {
-            if (std::holds_alternative<int>(value)) entries[key] = {{"int", std::get<int>(value)}};
-            else if (std::holds_alternative<float>(value)) entries[key] = {{"float", std::get<float>(value)}};
-            else entries[key] = {{"string", std::get<std::string>(value)}};
-        }
-        b.doc = {{"version", 1}, {"entries", entries}};
-    }
-    // The same text as doc.dump(1, ' ', false, replace), into the kept string.
-    if (!b.writer)
-        b.writer = std::make_unique<nlohmann::detail::serializer<json>>(
-            std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(b.text), ' ', json::error_handler_t::replace);
-    b.text.clear();
-    b.writer->dump(b.doc, true, false, 1);
+    s.Write(b.text);
     if (b.names.path != s._path) b.names = fs::AtomicFileNames(s._path);
     std::string error;
     if (!fs::WriteFileAtomic(b.names, b.text, &error)) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/System.h"
 
@@ -37,12 +38,20 @@ public:
     void Close();
     const std::string& filePath() const { return _path; }
     bool dirty() const { return _dirty; }
+    // The file's text as the next save writes it.
+    std::string Text() const;
 
     void EndOfFrame() override { Save(); }
 
 private:
     using Value = std::variant<int, float, std::string>;
+    std::map<std::string, Value>::iterator Slot(const std::string& key);
+    // Everything a save and a new key need, made while the store opens rather than in a frame.
+    void PrepareSaves();
+    void Write(std::string& text) const;
+
     std::map<std::string, Value> _entries;
+    std::vector<std::map<std::string, Value>::node_type> _spares;
     std::string _path;
     bool _dirty = false;
     bool _saveFailing = false;

@@ -32,6 +32,20 @@ void RenderSystem::Simulate(float dt) {
     for (std::size_t i = 0; i < trails.size(); ++i) trails[i]->Tick();
 }
 
+void RenderSystem::KeepRoom() {
+    // Every renderer may come to be a candidate, seen by each camera, or change in one pass.
+    const std::size_t all = Renderer::all().size(), renderers = all + all / 8 + 64;
+    Renderer::KeepRoom(renderers);
+    auto room = [](auto& list, std::size_t n) { list.reserve(std::max(list.capacity(), n)); };
+    room(_candidates, renderers);
+    room(_changed, renderers);
+    const std::size_t cameras = Camera::allCameras().size() + 2;
+    room(_cameras, cameras);
+    room(_frusta, cameras);
+    if (_seenBy.size() < cameras) _seenBy.resize(cameras);
+    for (auto& list : _seenBy) room(list, renderers);
+}
+
 void RenderSystem::UpdateVisibility() {
     _cameras.clear();
     for (Camera* c : Camera::allCameras())

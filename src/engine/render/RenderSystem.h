@@ -31,6 +31,7 @@ public:
     RenderBackend* backend() const { return _backend.get(); }
 
     void Render() override;
+    void KeepRoom() override;
     // Steps 1 and 2 alone (tests, and every Render).
     void Simulate(float dt);
     void UpdateVisibility();

@@ -49,6 +49,11 @@ Renderer::~Renderer() {
 
 const std::vector<Renderer*>& Renderer::all() { return Registry(); }
 
+void Renderer::KeepRoom(std::size_t renderers) {
+    Registry().reserve(std::max(Registry().capacity(), renderers));
+    Seen().reserve(std::max(Seen().capacity(), renderers));
+}
+
 bool Renderer::IsLive(const Renderer* r) { return Live().count(r) != 0; }
 
 void Renderer::Describe(Schema<Renderer>& s) {

@@ -74,6 +74,9 @@ private:
     friend class RenderSystem;
     // The visibility pass's: the seen list becomes those of `candidates` now visible.
     static void SetSeen(const std::vector<Renderer*>& candidates);
+    // Room in the registry and the seen list for this many renderers, so that effects made in a
+    // level's frames find it there.
+    static void KeepRoom(std::size_t renderers);
     std::size_t _registryIndex = 0;
     bool _visible = false;
     mutable Bounds _worldBounds;

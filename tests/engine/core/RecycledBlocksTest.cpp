@@ -80,4 +80,25 @@ TEST(RecycledBlocks, KeptBlocksGoBackToTheHeapOnRequest) {
     RecycledBlocks::Release(b, 100);
 }
 
+// Spares made up front serve the next requests of the classes in use without the heap; classes
+// nobody uses get none, and asking again tops up rather than doubles.
+TEST(RecycledBlocks, SparesAreKeptForTheClassesInUseOnly) {
+    RecycledBlocks::ReleaseKept();
+    std::vector<void*> held;
+    for (int i = 0; i < 400; ++i) held.push_back(RecycledBlocks::Allocate(500));
+    RecycledBlocks::KeepSpares(8, 16);
+    const std::size_t kept = RecycledBlocks::KeptBytes();
+    EXPECT_GE(kept, 50u * 512u);  // one for every eight of the 400 in use
+    RecycledBlocks::KeepSpares(8, 16);
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), kept);
+    for (int i = 0; i < 50; ++i) held.push_back(RecycledBlocks::Allocate(500));
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), kept - 50u * 512u);
+    void* unused = RecycledBlocks::Allocate(3000);  // no spares in a class not in use
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), kept - 50u * 512u);
+    RecycledBlocks::Release(unused, 3000);
+    for (void* b : held) RecycledBlocks::Release(b, 500);
+    RecycledBlocks::ReleaseKept();
+    EXPECT_EQ(RecycledBlocks::KeptBytes(), 0u);
+}
+
 }  // namespace

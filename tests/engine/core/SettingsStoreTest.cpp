@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/SettingsStore.h"
@@ -58,24 +59,27 @@ TEST_F(SettingsStoreTest, KindsDefaultsAndPersistence) {
     EXPECT_FALSE(SettingsStore::HasKey("Coins"));
 }
 
-// A save after a save sets the kept document's values in place unless the keys or kinds changed:
-// after every step the file must read back as the store and hold the text a first save would write.
-TEST_F(SettingsStoreTest, EverySaveWritesWhatAFreshSaveOfTheSameEntriesWrites) {
+// Saves write their text without building a document, in the layout the store's files have always
+// had (the document's dump with an indent of 1, invalid UTF-8 replaced). After every step the file
+// must read back as the store and be exactly that dump of what it holds.
+TEST_F(SettingsStoreTest, EverySaveWritesTheDocumentsOwnLayout) {
     struct Step {
         const char* what;
         void (*apply)();
     };
     const Step steps[] = {
+        {"nothing yet", [] { SettingsStore::SetInt("Gone", 1); SettingsStore::DeleteKey("Gone"); }},
         {"first keys", [] { SettingsStore::SetInt("Coins", 1); SettingsStore::SetString("Name", "a"); SettingsStore::SetFloat("Volume", 0.5f); }},
         {"values only", [] { SettingsStore::SetInt("Coins", 2); SettingsStore::SetFloat("Volume", 0.1f); }},
-        {"a longer string", [] { SettingsStore::SetString("Name", "a name far longer than a short string holds \"quoted\""); }},
-        {"a shorter string", [] { SettingsStore::SetString("Name", "b"); }},
+        {"a long string to escape", [] { SettingsStore::SetString("Name", "a name far longer than a short string \"quoted\" \\ tab\t\x01 \xc3\xa9"); }},
+        {"invalid UTF-8", [] { SettingsStore::SetString("Name", "bad \xff\xfe byte"); }},
         {"another kind", [] { SettingsStore::SetFloat("Coins", 2.25f); }},
-        {"a new key before the others", [] { SettingsStore::SetInt("Alpha", 7); }},
-        {"a key gone", [] { SettingsStore::DeleteKey("Name"); }},
-        {"values again", [] { SettingsStore::SetInt("Alpha", -3); SettingsStore::SetFloat("Coins", 1e-7f); }},
+        {"keys that need escaping", [] { SettingsStore::SetInt("Key \"with\" quotes\n", 7); SettingsStore::SetFloat("\xc3\xa9t\xc3\xa9", 1e-7f); }},
+        {"a key gone and a new one", [] { SettingsStore::DeleteKey("Name"); SettingsStore::SetInt("A very long key that no short string holds", -3); }},
+        {"numbers at their ends", [] { SettingsStore::SetInt("Coins", std::numeric_limits<int>::min()); SettingsStore::SetFloat("Volume", FLT_MAX); }},
+        {"everything gone", [] { SettingsStore::DeleteAll(); }},
+        {"again after all", [] { SettingsStore::SetInt("Coins", 3); }},
     };
-    const auto fresh = dir / "fresh";
     auto text = [](const std::filesystem::path& file) {
         std::ifstream in(file);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -84,22 +88,22 @@ TEST_F(SettingsStoreTest, EverySaveWritesWhatAFreshSaveOfTheSameEntriesWrites) {
         step.apply();
         ASSERT_TRUE(SettingsStore::Save()) << step.what;
         const std::string written = text(dir / "settings.json");
-        // The same entries read into another store, whose saves build the document anew (a key
-        // comes and goes, so the kept one never fits).
-        std::filesystem::remove_all(fresh);
-        std::filesystem::create_directories(fresh);
-        std::filesystem::copy_file(dir / "settings.json", fresh / "settings.json");
-        SettingsStore::Get().Open(fresh.string());
-        SettingsStore::SetInt("Fresh", 0);
-        ASSERT_TRUE(SettingsStore::Save());
-        SettingsStore::DeleteKey("Fresh");
-        ASSERT_TRUE(SettingsStore::Save());
-        EXPECT_EQ(text(fresh / "settings.json"), written) << step.what;
-        SettingsStore::Get().Open(dir.string());
+        EXPECT_EQ(SettingsStore::Get().Text(), written) << step.what;
+        const auto doc = nlohmann::json::parse(written, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << step.what << ": " << written;
+        EXPECT_EQ(doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), written) << step.what;
     }
-    EXPECT_EQ(SettingsStore::GetInt("Alpha"), -3);
-    EXPECT_EQ(SettingsStore::GetFloat("Coins"), 1e-7f);
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetInt("Coins"), 3);
     EXPECT_FALSE(SettingsStore::HasKey("Name"));
+    SettingsStore::Get().Close();
+    SettingsStore::Get().Open(dir.string());
+    SettingsStore::SetInt("Coins", 4);
+    SettingsStore::SetString("Key \"with\" quotes\n", "back");
+    ASSERT_TRUE(SettingsStore::Save());
+    SettingsStore::Get().Open(dir.string());
+    EXPECT_EQ(SettingsStore::GetInt("Coins"), 4);
+    EXPECT_EQ(SettingsStore::GetString("Key \"with\" quotes\n"), "back");
 }
 
 TEST_F(SettingsStoreTest, CorruptOrTruncatedFileIsReportedKeptAndReplaced) {
