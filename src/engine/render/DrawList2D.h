@@ -18,6 +18,10 @@ public:
     int width = 0, height = 0;
     Format format = Format::Rgba8;
     std::vector<std::uint8_t> pixels;  // rows top to bottom
+    // Texture coordinates are given for a picture this tall, of which only the top `height` rows
+    // exist (0: height). A glyph atlas grows downwards this way while the coordinates of the glyphs
+    // already placed stay as they are. A power of two times height, so that drawing scales exactly.
+    int uvHeight = 0;
     std::size_t bytesPerPixel() const { return format == Format::Rgba8 ? 4 : 1; }
     std::uint64_t version = 1;
     bool linearFilter = true;

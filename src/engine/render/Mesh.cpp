@@ -264,6 +264,8 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     }
     ctx.fieldPath.clear();
     if (mesh->vertices.empty()) ctx.Fail("at least one part with a visible shape", json::array());
+    // The parts grew the list geometrically; a mesh lives as long as its level, so it keeps no slack.
+    mesh->vertices.shrink_to_fit();
     return mesh;
 }
 

@@ -13,6 +13,10 @@ namespace engine {
 
 namespace {
 constexpr int kAtlasSize = 1024;
+// The rows the atlas holds at first; it doubles as glyphs fill them, up to kAtlasSize. The few
+// sizes a small window's texts need fit in the first rows, so they cost an eighth of the full atlas,
+// here and in the driver.
+constexpr int kAtlasFirstHeight = 128;
 constexpr int kPadding = 1;
 
 const bool fontLoaderRegistered = [] {
@@ -83,10 +87,11 @@ float Font::Kerning(int glyph, int next, float size) const {
 
 void Font::ResetAtlas() {
     _atlas.width = kAtlasSize;
-    _atlas.height = kAtlasSize;
+    _atlas.height = kAtlasFirstHeight;
+    _atlas.uvHeight = kAtlasSize;
     // Coverage only: drawn as white with that alpha, so the text colour tints it.
     _atlas.format = Texture2D::Format::Coverage8;
-    _atlas.pixels.assign(std::size_t(kAtlasSize) * kAtlasSize, 0);
+    _atlas.pixels.assign(std::size_t(kAtlasSize) * kAtlasFirstHeight, 0);
     ++_atlas.version;
     ++_generation;
     _glyphs.clear();
@@ -113,6 +118,13 @@ const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
     if (_shelfY + h + kPadding > kAtlasSize) {
         // Full: start over; texts ask again for what they show next frame.
         ResetAtlas();
+    }
+    // Texture coordinates are for the whole height, so the glyphs placed already stay valid.
+    int rows = _atlas.height;
+    while (_shelfY + h + kPadding > rows) rows *= 2;
+    if (rows != _atlas.height) {
+        _atlas.height = rows;
+        _atlas.pixels.resize(std::size_t(kAtlasSize) * std::size_t(rows), 0);
     }
     std::vector<unsigned char> bitmap(std::size_t(w) * std::size_t(h));
     stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), w, h, w, scale, scale, glyph);

@@ -1,7 +1,8 @@
 #pragma once
 // A TrueType font with a glyph atlas filled on demand. Glyphs are rasterised at the pixel size a
 // text needs on screen (its size in canvas units times the canvas scale), so text stays crisp at
-// every window size; the atlas starts over (generation grows) when it is full.
+// every window size. The atlas holds a few rows at first and doubles its rows as glyphs fill them;
+// it starts over (generation grows) when it is full.
 //
 // Content: "assets/fonts/NAME.ttf". The loader looks in the content folder first, then in the
 // build's own content folder, where the build copies the fonts the game ships with.

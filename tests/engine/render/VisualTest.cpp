@@ -153,6 +153,10 @@ TEST(Visual, ScreenshotOptionWritesThePngOfThatFrame) {
 TEST(Shaders, BuildOnTheDriverAsGlsl330AndAsGlslEs300) {
     Offscreen off(8, 8);
     PD_REQUIRE_GL(off);
+    // The renderer's set-up lets the driver drop its shader compiler; programs built after it
+    // must build all the same.
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
     // A desktop context with ES 3 compatibility takes "#version 300 es" too.
     for (bool es : {false, true})
         for (const auto& s : gl::Shaders()) {

@@ -1,5 +1,7 @@
 // Text labels: layout with the real font (wrapping, alignment), drawing of visible characters only,
 // tag colours, and the glyph atlas.
+#include <cmath>
+
 #include "UITestSupport.h"
 
 using namespace engine;
@@ -103,6 +105,41 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheirScreenSizeIntoTheAtlas) {
     EXPECT_GT(covered, 50);
     const float height = list.vertices[2].position.y - list.vertices[0].position.y;
     EXPECT_NEAR(height, 40.0f * 0.5f * 0.73f, 3.0f);
+}
+
+TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
+    auto font = Font::Load(Font::kDefaultPath);
+    const Texture2D& atlas = font->atlas();
+    // Where a glyph's bitmap lies in the atlas's pixels: coordinates count the atlas's full height.
+    auto bitmap = [&](const Font::Glyph& g) {
+        const int x0 = int(std::lround(g.uvMin.x * float(atlas.width))), x1 = int(std::lround(g.uvMax.x * float(atlas.width)));
+        const int y0 = int(std::lround(g.uvMin.y * float(atlas.uvHeight))), y1 = int(std::lround(g.uvMax.y * float(atlas.uvHeight)));
+        EXPECT_LE(y1, atlas.height) << "a glyph lies below the rows the atlas holds";
+        std::vector<std::uint8_t> out;
+        for (int y = y0; y < std::min(y1, atlas.height); ++y)
+            for (int x = x0; x < x1; ++x) out.push_back(atlas.pixels[std::size_t(y) * std::size_t(atlas.width) + std::size_t(x)]);
+        return out;
+    };
+    const Font::Glyph small = font->RasterGlyph(font->GlyphIndex(U'A'), 20);
+    const std::vector<std::uint8_t> smallPixels = bitmap(small);
+    ASSERT_FALSE(smallPixels.empty());
+    const int firstRows = atlas.height;
+    EXPECT_LE(firstRows * 4, atlas.uvHeight) << "a small window's texts should not take the whole atlas";
+
+    // Large glyphs until the rows run out: the atlas doubles, and what it held stays put.
+    const std::uint64_t generation = font->generation();
+    Font::Glyph last;
+    for (char32_t c = U'B'; c <= U'Z' && atlas.height == firstRows; ++c) last = font->RasterGlyph(font->GlyphIndex(c), 200);
+    ASSERT_EQ(atlas.height, firstRows * 2);
+    EXPECT_EQ(atlas.pixels.size(), std::size_t(atlas.width) * std::size_t(atlas.height));
+    EXPECT_EQ(font->generation(), generation) << "growing is not starting over";
+    const Font::Glyph again = font->RasterGlyph(font->GlyphIndex(U'A'), 20);
+    EXPECT_EQ(again.uvMin, small.uvMin);
+    EXPECT_EQ(again.uvMax, small.uvMax);
+    EXPECT_EQ(bitmap(again), smallPixels);
+    int covered = 0;
+    for (std::uint8_t coverage : bitmap(last)) covered += coverage > 0;
+    EXPECT_GT(covered, 1000) << "the glyph that made it grow is in the new rows";
 }
 
 TEST_F(TextTest, AnyInputLaysOutAndDrawsWithoutFault) {

@@ -19,6 +19,7 @@ bool Load(const std::function<void*(const char*)>& getProc, bool es) {
     if (!a.name && a.missing.empty()) a.missing = "gl" #name;
     PD_GL_FUNCTIONS(PD_GL_LOAD)
 #undef PD_GL_LOAD
+    a.ReleaseShaderCompiler = reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(getProc("glReleaseShaderCompiler"));
     a.loaded = a.missing.empty();
     return a.loaded;
 }

@@ -48,6 +48,8 @@ struct Api {
 #define PD_GL_MEMBER(type, name) type name = nullptr;
     PD_GL_FUNCTIONS(PD_GL_MEMBER)
 #undef PD_GL_MEMBER
+    // Optional (GL 4.1, GLES 2.0; missing in WebGL2 and some desktop GL 3.3 drivers): null if absent.
+    PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
     bool loaded = false;
     bool es = false;            // a GLES context: shaders get the "300 es" header
     unsigned framebuffer = 0;   // where frames are drawn (0: the window's)

@@ -130,6 +130,7 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.screen = g.GetUniformLocation(id, "u_screen");
     p.texture = g.GetUniformLocation(id, "u_texture");
     p.depthRange = g.GetUniformLocation(id, "u_depthRange");
+    p.uvScale = g.GetUniformLocation(id, "u_uvScale");
     return p;
 }
 
@@ -151,6 +152,9 @@ bool GlRenderer::Init() {
         }
         *programs[i] = Locate(id);
     }
+    // Every program is built; a driver may now drop its shader compiler (Mesa keeps its GLSL
+    // built-in functions, several MiB, until told so). A later build would simply load it again.
+    if (g.ReleaseShaderCompiler) g.ReleaseShaderCompiler();
     g.GenBuffers(1, &_instanceVbo);
 
     g.GenVertexArrays(1, &_dynamicVao);
@@ -430,6 +434,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
                 TextureOwners()[id] = t;
             }
             g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
+            g.Uniform1f(_overlay.uvScale, t->uvHeight > 0 ? float(t->uvHeight) / float(t->height) : 1.0f);
             if (t->gpuVersion != t->version) {
                 UploadTexture(*t);
                 const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
