@@ -14,7 +14,11 @@ work, ours = sys.argv[1], os.path.abspath(sys.argv[2])
 launch_only = "--launch" in sys.argv[3:]
 cores = os.environ.get("PD_BENCH_CORES", "0,1")
 xcore = os.environ.get("PD_BENCH_XCORE", "")
-seconds = float(os.environ.get("PD_BENCH_SECONDS", "12"))
+# Ours is measured over the same stretch of the endless course as bench/render/run-window-bench
+# measures it (from PD_BENCH_SETTLE seconds after the first frame, for PD_BENCH_SECONDS): the course
+# has light and heavy stretches, so windows of different lengths or starts tell different frame rates.
+seconds = float(os.environ.get("PD_BENCH_SECONDS", "20"))
+settle_ours = float(os.environ.get("PD_BENCH_SETTLE", "8"))
 rounds = int(os.environ.get("PD_BENCH_ROUNDS", "5" if launch_only else "3"))
 peer = shutil.which("etr") or "/usr/games/etr"
 gears = shutil.which("glxgears") or "/usr/bin/glxgears"
@@ -151,8 +155,8 @@ for size in () if launch_only else ("540x960", "1080x1920"):
     game = [ours, "--scene", "Endless", "--autopilot", "--frames", "100000", "--size", size]
     cases += [
         # Past the countdown, and past the music being rendered beside the start on a worker.
-        (size, "ours cap 60", game + ["--data-dir", f"{work}/data-ours"], 8.0, ()),
-        (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], 8.0, ()),
+        (size, "ours cap 60", game + ["--data-dir", f"{work}/data-ours"], settle_ours, ()),
+        (size, "ours uncapped", game + ["--uncapped", "--data-dir", f"{work}/data-ours"], settle_ours, ()),
         (size, "peer cap 60", [peer], 10.0, peer_keys),
         (size, "gears", [gears, "-geometry", f"{w}x{h}"], 2.0, ()),
         (size, "bare GL", [bare, w, h], 2.0, ()),
