@@ -2,7 +2,6 @@
 // Delayed calls of a behaviour's reflected methods by name (Invoke, InvokeRepeating): due after a
 // delay of game time, run in order of due time and then of request, cancelled by name or all at
 // once. Owned and driven by the World.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +24,8 @@ public:
     void Clear();
     // Room for this many queued calls without growing the lists.
     void KeepRoom(std::size_t calls) {
-        _invokes.reserve(std::max(_invokes.capacity(), calls));
-        _due.reserve(std::max(_due.capacity(), calls));
+        _invokes.reserve(calls);
+        _due.reserve(calls);
     }
 
 private:

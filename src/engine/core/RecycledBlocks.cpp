@@ -31,6 +31,12 @@ std::size_t BlockSize(std::size_t c) {
     return c < kSmallClasses ? (c + 1) * B::kSmallGranule : B::kSmallest + (c - kSmallClasses + 1) * B::kGranule;
 }
 
+// count new blocks from the heap onto class c's list.
+void KeepMore(std::size_t c, std::size_t count) {
+    for (std::size_t n = 0; n < count; ++n) tFree[c] = new (::operator new(BlockSize(c))) FreeBlock{tFree[c]};
+    tKept[c] += static_cast<long>(count);
+}
+
 }  // namespace
 
 void* RecycledBlocks::Allocate(std::size_t size) {
@@ -51,20 +57,13 @@ void RecycledBlocks::KeepSpares(std::size_t fractionOfInUse, std::size_t atLeast
         // Only classes the scene uses at all: the others are never asked for in its frames.
         if (inUse == 0) continue;
         const long wanted = std::max(inUse / static_cast<long>(fractionOfInUse), static_cast<long>(atLeast));
-        for (long n = tKept[c]; n < wanted; ++n) {
-            tFree[c] = new (::operator new(BlockSize(c))) FreeBlock{tFree[c]};
-            ++tKept[c];
-        }
+        if (tKept[c] < wanted) KeepMore(c, static_cast<std::size_t>(wanted - tKept[c]));
     }
 }
 
 void RecycledBlocks::KeepSpare(std::size_t size, std::size_t count) {
     if (size == 0 || size > kLargest) return;
-    const std::size_t c = ClassOf(size);
-    for (std::size_t n = 0; n < count; ++n) {
-        tFree[c] = new (::operator new(BlockSize(c))) FreeBlock{tFree[c]};
-        ++tKept[c];
-    }
+    KeepMore(ClassOf(size), count);
 }
 
 std::size_t RecycledBlocks::KeptBytes() noexcept {

@@ -2,7 +2,6 @@
 // The behaviours' resumable routines: started by a behaviour, resumed by the frame at their wait's
 // place (next frame, seconds of game or real time, a condition, the end of the frame, a fixed step),
 // stopped one by one or all of a behaviour's at once. Owned and driven by the World.
-#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -47,7 +46,7 @@ public:
     void Compact();
     void Clear();
     // Room for this many routines without growing the list.
-    void KeepRoom(std::size_t routines) { _routines.reserve(std::max(_routines.capacity(), routines)); }
+    void KeepRoom(std::size_t routines) { _routines.reserve(routines); }
 
 private:
     static constexpr double kTimeEpsilon = 1e-9;

@@ -41,8 +41,7 @@ void Transform::TakeChangedTracked(std::vector<Transform*>& into) {
 }
 
 void Transform::KeepRoomForTracked(std::size_t transforms) {
-    auto& list = ChangedTracked();
-    list.reserve(std::max(list.capacity(), transforms));
+    ChangedTracked().reserve(transforms);
 }
 
 void Transform::SetTracked(bool tracked) {

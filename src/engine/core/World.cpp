@@ -506,25 +506,28 @@ void World::KeepRoom() {
     // Room for what a level's frames of play add at most: objects and behaviours that effects
     // bring, a spawn's worth of activations and starts, every behaviour on the call lists.
     const std::size_t behaviours = _behaviours.size(), objects = _objects.size();
-    auto room = [](auto& list, std::size_t n) { list.reserve(std::max(list.capacity(), n)); };
-    room(_objects, objects + objects / 8 + 64);
-    room(_behaviours, behaviours + behaviours / 8 + 64);
-    room(_frameCalls, behaviours + behaviours / 8 + 64);
-    for (CallList* list : {&_updateList, &_lateUpdateList, &_fixedUpdateList}) room(list->slots, behaviours + behaviours / 8 + 64);
-    room(_pendingStart, behaviours / 8 + 64);
-    room(_startBatch, behaviours / 8 + 64);
-    room(_startLinks, behaviours / 8 + 64);
-    room(_destroys, objects / 16 + 64);
-    room(_dueDestroys, objects / 16 + 64);
-    room(_graveyard, objects / 16 + 64);
+    // All that is there and an eighth more; an eighth; a sixteenth (each at least 64).
+    const auto all = [](std::size_t n) { return n + n / 8 + 64; };
+    const auto eighth = [](std::size_t n) { return n / 8 + 64; };
+    const auto sixteenth = [](std::size_t n) { return n / 16 + 64; };
+    _objects.reserve(all(objects));
+    _behaviours.reserve(all(behaviours));
+    _frameCalls.reserve(all(behaviours));
+    for (CallList* list : {&_updateList, &_lateUpdateList, &_fixedUpdateList}) list->slots.reserve(all(behaviours));
+    _pendingStart.reserve(eighth(behaviours));
+    _startBatch.reserve(eighth(behaviours));
+    _startLinks.reserve(eighth(behaviours));
+    _destroys.reserve(sixteenth(objects));
+    _dueDestroys.reserve(sixteenth(objects));
+    _graveyard.reserve(sixteenth(objects));
     // Activation and destruction borrow lists a few deep (a spawn that activates a piece whose
     // behaviours activate others).
     while (_objectLists.lists.size() < 4) _objectLists.lists.emplace_back();
     while (_behaviourLists.lists.size() < 4) _behaviourLists.lists.emplace_back();
-    for (auto& list : _objectLists.lists) room(list, objects / 8 + 64);
-    for (auto& list : _behaviourLists.lists) room(list, behaviours / 8 + 64);
-    _routineScheduler.KeepRoom(behaviours / 8 + 64);
-    _delayedCalls.KeepRoom(behaviours / 16 + 64);
+    for (auto& list : _objectLists.lists) list.reserve(eighth(objects));
+    for (auto& list : _behaviourLists.lists) list.reserve(eighth(behaviours));
+    _routineScheduler.KeepRoom(eighth(behaviours));
+    _delayedCalls.KeepRoom(sixteenth(behaviours));
     for (System* s : _systems) s->KeepRoom();
     // Last, so that what the lists above took is not counted as in use.
     RecycledBlocks::KeepSpares(8, 16);

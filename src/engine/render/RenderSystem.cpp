@@ -37,14 +37,13 @@ void RenderSystem::KeepRoom() {
     const std::size_t all = Renderer::all().size(), renderers = all + all / 8 + 64;
     Renderer::KeepRoom(renderers);
     ParticleSystem::KeepRoom();
-    auto room = [](auto& list, std::size_t n) { list.reserve(std::max(list.capacity(), n)); };
-    room(_candidates, renderers);
-    room(_changed, renderers);
+    _candidates.reserve(renderers);
+    _changed.reserve(renderers);
     const std::size_t cameras = Camera::allCameras().size() + 2;
-    room(_cameras, cameras);
-    room(_frusta, cameras);
+    _cameras.reserve(cameras);
+    _frusta.reserve(cameras);
     if (_seenBy.size() < cameras) _seenBy.resize(cameras);
-    for (auto& list : _seenBy) room(list, renderers);
+    for (auto& list : _seenBy) list.reserve(renderers);
 }
 
 void RenderSystem::UpdateVisibility() {

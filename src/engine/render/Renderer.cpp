@@ -50,8 +50,8 @@ Renderer::~Renderer() {
 const std::vector<Renderer*>& Renderer::all() { return Registry(); }
 
 void Renderer::KeepRoom(std::size_t renderers) {
-    Registry().reserve(std::max(Registry().capacity(), renderers));
-    Seen().reserve(std::max(Seen().capacity(), renderers));
+    Registry().reserve(renderers);
+    Seen().reserve(renderers);
 }
 
 bool Renderer::IsLive(const Renderer* r) { return Live().count(r) != 0; }
