@@ -8,6 +8,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/WithRoom.h"
 
 #include <vector>
 
@@ -74,11 +75,7 @@ private:
     engine::Ref<CharacterHealth> _health;
     engine::Ref<engine::Component> _currentPowerUp;
     // Kept between frames with room for a crowded spot, so the tests allocate nothing.
-    std::vector<engine::Collider*> _overlaps = [] {
-        std::vector<engine::Collider*> kept;
-        kept.reserve(32);
-        return kept;
-    }();
+    std::vector<engine::Collider*> _overlaps = engine::WithRoom<engine::Collider*>(32);
 };
 
 }  // namespace game

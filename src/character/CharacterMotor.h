@@ -7,6 +7,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/WithRoom.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -52,11 +53,7 @@ private:
     engine::Ref<engine::Rigidbody> _body;
     bool _isGrounded = false;
     // Kept between steps with room for every ground a ray meets: the ray allocates nothing.
-    mutable std::vector<engine::RaycastHit> _groundHits = [] {
-        std::vector<engine::RaycastHit> kept;
-        kept.reserve(16);
-        return kept;
-    }();
+    mutable std::vector<engine::RaycastHit> _groundHits = engine::WithRoom<engine::RaycastHit>(16);
     void SetBodyVelocity(engine::vec2 velocity);
     void FireTrigger(const char* name);
 };

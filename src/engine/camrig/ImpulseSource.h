@@ -8,6 +8,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/WithRoom.h"
 
 namespace engine {
 
@@ -45,11 +46,7 @@ private:
     float Noise(const Impulse& i, int axis) const;
     float NextUnit();
 
-    std::vector<Impulse> _impulses = [] {
-        std::vector<Impulse> kept;
-        kept.reserve(16);  // more shakes than overlap at once in play
-        return kept;
-    }();
+    std::vector<Impulse> _impulses = WithRoom<Impulse>(16);  // more shakes than overlap at once in play
     std::uint64_t _rng = 0;
     bool _rngSeeded = false;
 };

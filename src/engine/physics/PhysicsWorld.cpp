@@ -4,6 +4,7 @@
 
 #include "engine/core/ContentJson.h"
 #include "engine/core/RecycledBlocks.h"
+#include "engine/core/WithRoom.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine::physics_detail {
@@ -187,11 +188,7 @@ void Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHit>& r
 
 namespace {
 // Made with the program: room for more hits than any ray meets in a level.
-std::vector<RaycastHit> gRaycastHits = [] {
-    std::vector<RaycastHit> kept;
-    kept.reserve(64);
-    return kept;
-}();
+std::vector<RaycastHit> gRaycastHits = WithRoom<RaycastHit>(64);
 }  // namespace
 
 bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHit& hit, float maxDistance, int layerMask) {

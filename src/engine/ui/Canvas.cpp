@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/WithRoom.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -72,11 +73,7 @@ const std::vector<Canvas*>& Canvas::AllEnabled() { return Enabled(); }
 
 namespace {
 // Made with the program, so that the first frame asking has the room already.
-std::vector<Canvas*> gInDrawOrder = [] {
-    std::vector<Canvas*> kept;
-    kept.reserve(32);
-    return kept;
-}();
+std::vector<Canvas*> gInDrawOrder = WithRoom<Canvas*>(32);
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::ActiveCanvasesInDrawOrder() {

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/WithRoom.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UISystem.h"
 
@@ -18,11 +19,7 @@ void EventSystem::Reset() {
 
 namespace {
 // Kept between presses: a drag asks every frame. Made with the program, not at the first press.
-std::vector<Graphic*> gHitTestGraphics = [] {
-    std::vector<Graphic*> kept;
-    kept.reserve(512);  // more graphics than a screen of this game shows at once
-    return kept;
-}();
+std::vector<Graphic*> gHitTestGraphics = WithRoom<Graphic*>(512);  // more graphics than a screen of this game shows at once
 
 void Collect(Transform* t, std::vector<Graphic*>& out) {
     GameObject* go = t->gameObject();
