@@ -12,11 +12,14 @@ void SafeAreaPanel::Describe(Schema<SafeAreaPanel>&) {}
 REGISTER_BEHAVIOUR(SafeAreaPanel);
 
 void SafeAreaPanel::OnEnable() {
-    Ref<SafeAreaPanel> self(this);
-    _token = SafeAreaDetection::onSafeAreaChanged.Add([self](Rect area) {
-        if (self) self->RefreshPanel(area);
-    });
+    // A plain pointer fits the listener without the heap; it is safe because the listener never
+    // outlives the panel (taken off in OnDisable and, at the latest, as the panel dies).
+    _token = SafeAreaDetection::onSafeAreaChanged.Add([this](Rect area) { RefreshPanel(area); });
     _subscribed = true;
+}
+
+SafeAreaPanel::~SafeAreaPanel() {
+    if (_subscribed) SafeAreaDetection::onSafeAreaChanged.Remove(_token);
 }
 
 void SafeAreaPanel::OnDisable() {

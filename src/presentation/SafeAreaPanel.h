@@ -16,6 +16,7 @@ namespace game {
 
 class SafeAreaPanel : public engine::Behaviour {
 public:
+    ~SafeAreaPanel() override;
     static void Describe(engine::Schema<SafeAreaPanel>& s);
 
     engine::Ref<engine::RectTransform> _panelRect;

@@ -19,6 +19,12 @@ public:
         return _next;
     }
     void Remove(std::uint64_t token) {
+        // Outside a run the entry goes at once: a listener added and removed over and over (a panel
+        // shown and hidden) would otherwise pile up dead entries until the event next ran.
+        if (_running == 0) {
+            std::erase_if(_listeners, [token](const Entry& l) { return l.id == token; });
+            return;
+        }
         for (auto* list : {&_listeners, &_added})
             for (auto& l : *list)
                 if (l.id == token) Drop(l);

@@ -26,6 +26,21 @@ TEST(Event, ChangesDuringARunTakeEffectAsDocumented) {
     EXPECT_EQ(e.size(), 3u);
 }
 
+TEST(Event, ListenersRemovedBetweenRunsLeaveNothingBehind) {
+    engine::Event<int> e;
+    int kept = 0, cycled = 0;
+    e.Add([&](int) { ++kept; });
+    for (int i = 0; i < 100; ++i) e.Remove(e.Add([&](int) { ++cycled; }));  // shown and hidden, never raised
+    EXPECT_EQ(e.size(), 1u);
+    const std::uint64_t last = e.Add([&](int) { ++cycled; });
+    e.Invoke(0);
+    e.Remove(last);
+    e.Invoke(0);
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(cycled, 1);
+    EXPECT_EQ(e.size(), 1u);
+}
+
 TEST(Event, NestedRunsAndClearWhileRunning) {
     engine::Event<int> e;
     int depth = 0, calls = 0;
