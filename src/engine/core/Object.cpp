@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/RecycledBlocks.h"
+#include "engine/core/SpareStrings.h"
 
 namespace engine {
 
@@ -26,6 +27,9 @@ Object::Object() : _instanceId(nextInstanceId++), _link(std::allocate_shared<Obj
     _link->target = this;
 }
 
-Object::~Object() { _link->target = nullptr; }
+Object::~Object() {
+    _link->target = nullptr;
+    SpareStrings::Keep(std::move(name));
+}
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/ContentJson.h"
 #include "engine/core/RecycledBlocks.h"
+#include "engine/core/SpareStrings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tasks.h"
 #include "engine/core/Scene.h"
@@ -176,6 +177,7 @@ void SceneManager::Finish(Load& load) {
     op->isDone = true;
     sceneLoaded.Invoke(scene, LoadSceneMode::Single);
     RecycledBlocks::ReleaseKept();
+    SpareStrings::ReleaseKept();
 #if defined(__GLIBC__)
     // The parse and the old scene left megabytes free in the heap; hand them back to the system.
     ::malloc_trim(0);

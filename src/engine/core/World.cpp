@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RecycledBlocks.h"
+#include "engine/core/SpareStrings.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 
@@ -42,7 +43,7 @@ void World::RemoveSystem(System* system) { _systems.erase(std::remove(_systems.b
 GameObject* World::NewObject(const std::string& name, Scene* scene, bool prototype) {
     auto owned = std::unique_ptr<GameObject>(new GameObject());
     GameObject* go = owned.get();
-    go->name = name;
+    SpareStrings::Assign(go->name, name);
     go->_prototype = prototype;
     go->_transform = static_cast<Transform*>(go->Attach(std::make_unique<Transform>(), TypeInfoFor(typeid(Transform))));
     go->_scene = scene;
@@ -529,6 +530,8 @@ void World::KeepRoom() {
     _routineScheduler.KeepRoom(eighth(behaviours));
     _delayedCalls.KeepRoom(sixteenth(behaviours));
     for (System* s : _systems) s->KeepRoom();
+    // Names of the objects effects and power-ups bring (longer than a string holds in place).
+    SpareStrings::KeepRoom(32, 47);
     // Last, so that what the lists above took is not counted as in use.
     RecycledBlocks::KeepSpares(8, 16);
 }
