@@ -281,7 +281,8 @@ void CharacterTrick::FixedUpdate() {
 }
 
 void CharacterTrick::GroundProbe() {
-    for (const RaycastHit& hit : Physics::RaycastAll(transform()->position(), vec3(0, -1, 0), _distToGround, _groundLayer())) {
+    Physics::RaycastAll(transform()->position(), vec3(0, -1, 0), _groundHits, _distToGround, _groundLayer());
+    for (const RaycastHit& hit : _groundHits) {
         if (!hit.collider) continue;
         const Collider* collider = hit.collider->gameObject()->GetComponent<Collider>();
         if (collider && !collider->isTrigger) {

@@ -19,6 +19,8 @@
 #include "character/TrickFlight.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/WithRoom.h"
+#include "engine/physics/Physics.h"
 #include "tricks/Timer.h"
 #include "tricks/TrickSegmentData.h"
 #include "tricks/TrickTypes.h"
@@ -64,6 +66,7 @@ public:
     float _baseDistanceToGround = 3.0f;
     float _distToGround = 3.0f;
     float _maxDistToGround = 7.0f;
+    std::vector<engine::RaycastHit> _groundHits = engine::WithRoom<engine::RaycastHit>(16);  // the probe's, every fixed step
     // The score of the last trick, paid at a successful landing.
     int bankedTrickScore = 0;
     // Set when a trick's flight (its anti-gravity phase) has ended, and kept for the rest of the

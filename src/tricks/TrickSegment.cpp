@@ -42,6 +42,10 @@ REGISTER_BEHAVIOUR(TrickSegment);
 
 void TrickSegment::OnCreate() {
     SetActive(_trickSegmentVisuals, false);
+    // The labels are rewritten on every hit: room for the longest (the MAX mark) made here, so that
+    // the first combo of a run does not grow them.
+    for (const Ref<Text>* label : {&_currentComboText, &_totalScoreEarnedText, &_scoreText})
+        if (*label) (*label)->text.reserve(64);
     Ref<TrickSegment> self(this);
     for (const Ref<Button>& button : _trickButtons) {
         if (!button) continue;

@@ -445,6 +445,9 @@ int Animator::BindJoint(const std::string& path) {
         if (index < 0) {
             index = static_cast<int>(_joints.size());
             _joints.push_back({Ref<Transform>(t), t->localPosition(), t->localRotation(), t->localScale()});
+            // Poses are as long as the joints: their room is made with the joint, so that the first
+            // blend or transition of a level samples into lists already large enough.
+            for (auto* pose : {&_pose, &_sourcePose, &_scratchA, &_scratchB, &_frozen}) pose->reserve(_joints.capacity());
         }
     } else {
         WarnOnce("\x03" + path, "Animator on '" + (gameObject() ? gameObject()->name : std::string()) +

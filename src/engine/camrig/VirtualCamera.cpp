@@ -6,6 +6,7 @@
 #include "engine/camrig/CameraRigSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/WithRoom.h"
 
 DESCRIBE_ENUM(engine::FollowBinding, {"World", 0}, {"Target", 1});
 
@@ -13,8 +14,9 @@ namespace engine {
 
 namespace {
 std::vector<VirtualCamera*>& Enabled() {
-    // Never destroyed: cameras still alive in the world at exit take themselves off it.
-    static auto* cameras = new std::vector<VirtualCamera*>();
+    // Never destroyed: cameras still alive in the world at exit take themselves off it. Room for
+    // more than a level switches between, so that a switch never grows it.
+    static auto* cameras = new std::vector<VirtualCamera*>(WithRoom<VirtualCamera*>(32));
     return *cameras;
 }
 std::uint64_t nextActivation = 0;

@@ -94,6 +94,12 @@ void PhysicsWorldImpl::KeepRoom() {
     changed.reserve(all);
     Transform::KeepRoomForTracked(all);
     bodies.reserve(bodies.size() + 16);
+    for (auto& b : bodies) b->children.reserve(b->children.size() + 2);
+    if (parts) {
+        world->getCollisionObjectArray().reserve(int(all + bodies.size() + 16));
+        // A step solves every moving body with the solids it touches: a few dozen contacts at most.
+        parts->solver.KeepRoom(int(bodies.size()) + 16, 64);
+    }
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider* c, bool dying) {

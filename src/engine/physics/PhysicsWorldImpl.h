@@ -93,7 +93,7 @@ struct BodyEntry {
     Rigidbody* rb = nullptr;
     Transform* transform = nullptr;
     std::uint64_t seq = 0;
-    std::vector<ColliderEntry*> children;
+    RecycledVector<ColliderEntry*> children;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::unique_ptr<btDefaultMotionState> motion;
@@ -236,11 +236,22 @@ public:
         info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
         return info;
     }
+    // Bullet's solver grows its scratch pools the first time a step has more bodies or contacts
+    // than any before it; KeepRoom makes them ahead, in a level's first frame.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        void KeepRoom(int bodies, int contacts) {
+            m_tmpSolverBodyPool.reserve(bodies);
+            m_tmpSolverContactConstraintPool.reserve(contacts);
+            m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+            m_orderTmpConstraintPool.reserve(contacts);
+            m_orderFrictionConstraintPool.reserve(2 * contacts);
+        }
+    };
     struct BulletParts {
         btDefaultCollisionConfiguration config{PoolSizes()};
         btCollisionDispatcher dispatcher{&config};
         btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
+        Solver solver;
         btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     };
     std::unique_ptr<BulletParts> parts;

@@ -109,9 +109,10 @@ bool EventBinding::Invoke(const MethodArg& value) const {
 }
 
 namespace {
-// The copies that calls run from, one list per depth of bindings calling bindings, kept so that a
-// copy is written over the last one's strings instead of into new ones. A deque: a deeper call
-// adding a list never moves the ones being walked.
+// The copies that calls run from, one list per depth of bindings calling bindings. A list keeps its
+// entries between calls and a copy is written over them, so that their strings keep their room:
+// a control pressed every few frames allocates nothing once its depth has seen a call as long.
+// A deque: a deeper call adding a list never moves the ones being walked.
 std::deque<std::vector<EventBinding>> gSnapshots;
 std::size_t gSnapshotDepth = 0;
 }  // namespace
@@ -125,8 +126,24 @@ void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& 
         Depth() { ++gSnapshotDepth; }
         ~Depth() { --gSnapshotDepth; }
     } depth;
-    snapshot.assign(bindings.begin(), bindings.end());
-    for (std::size_t i = 0; i < snapshot.size(); ++i) snapshot[i].Invoke(value);
+    const std::size_t count = bindings.size();
+    if (snapshot.size() < count) snapshot.resize(count);
+    for (std::size_t i = 0; i < count; ++i) snapshot[i] = bindings[i];
+    for (std::size_t i = 0; i < count; ++i) snapshot[i].Invoke(value);
+    // A kept entry must not keep its target's link alive.
+    for (std::size_t i = 0; i < count; ++i) snapshot[i].target.Reset();
+}
+
+void KeepRoomForBindingCalls(std::size_t depths, std::size_t bindings, std::size_t nameLength) {
+    while (gSnapshots.size() < depths) gSnapshots.emplace_back();
+    for (std::size_t d = 0; d < depths; ++d) {
+        std::vector<EventBinding>& snapshot = gSnapshots[d];
+        if (snapshot.size() < bindings) snapshot.resize(bindings);
+        for (EventBinding& entry : snapshot) {
+            entry.method.reserve(nameLength);
+            entry.argument.s.reserve(nameLength);
+        }
+    }
 }
 
 void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const char* kind, const std::string& name, const char* event) {

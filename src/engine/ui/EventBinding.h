@@ -7,6 +7,7 @@
 //
 // A whole-number argument also serves a method taking a float. A binding without an argument on a
 // value-changed event passes the control's new value when the method takes one.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct EventBinding {
 
 // Calls every binding in order; owner names the control in error lines.
 void InvokeBindings(const std::vector<EventBinding>& bindings, const MethodArg& value = {});
+// Makes the copies that calls run from ahead (depths deep, bindings long, their method names and
+// string arguments with room for nameLength characters), so that a level's first presses and
+// countdowns take nothing from the heap.
+void KeepRoomForBindingCalls(std::size_t depths, std::size_t bindings, std::size_t nameLength);
 // Logs one error per binding that cannot be called (controls check theirs when they wake).
 // kind and name say whose bindings they are ("Button", its object's name); the line is built only for a broken one.
 void ReportBrokenBindings(const std::vector<EventBinding>& bindings, const char* kind, const std::string& name, const char* event);

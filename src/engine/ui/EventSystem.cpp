@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/WithRoom.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventBinding.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -63,6 +64,11 @@ Component* EventSystem::HandlerFor(const Graphic* hit) {
         for (const auto& c : t->gameObject()->components())
             if (AsHandler(c.get())) return c.get();
     return nullptr;
+}
+
+void EventSystem::KeepRoom() {
+    // Controls call a few bindings each, a couple deep (a countdown's step calling a label's).
+    KeepRoomForBindingCalls(4, 8, 48);
 }
 
 void EventSystem::BeginFrame() {

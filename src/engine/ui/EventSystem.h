@@ -21,6 +21,7 @@ public:
     static EventSystem& Get();
 
     void BeginFrame() override;
+    void KeepRoom() override;
     // Routes one frame's pointer state (BeginFrame passes Input's).
     void Process(const InputState& state);
     void Reset();

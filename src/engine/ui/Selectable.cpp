@@ -4,12 +4,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/WithRoom.h"
 
 namespace engine {
 
 namespace {
 std::vector<Selectable*>& EnabledSelectables() {
-    static std::vector<Selectable*> list;
+    // Room for more than a screen ever shows at once, so that enabling a control never grows it.
+    static std::vector<Selectable*> list = WithRoom<Selectable*>(64);
     return list;
 }
 }  // namespace
