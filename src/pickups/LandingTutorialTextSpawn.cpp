@@ -28,7 +28,7 @@ void LandingTutorialTextSpawn::Interacted() {
     if (!_objectToEnable || _objectToEnable->activeSelf() || !TrickFlightEnded(master.Get())) return;
     _isInteracted = true;
     _objectToEnable->SetActive(true);
-    Log::Info("Landing text shown: " + _objectToEnable->name);
+    Log::Info("Landing text shown: ", _objectToEnable->name);
 }
 
 }  // namespace game

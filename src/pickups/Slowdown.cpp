@@ -36,7 +36,7 @@ void Slowdown::BeginSlowdown() {
         game->ChangeLevelSpeed(static_cast<int>(math::RoundHalfEven(game->OriginalSpeed * 0.2f)));
     Invoke("StopSlowdown", _slowDownTime);
     Invoke("CheckInput", 0.5f);
-    Log::Info("Slowdown begins: " + gameObject()->name);
+    Log::Info("Slowdown begins: ", gameObject()->name);
 }
 
 void Slowdown::CheckInput() { _allowExit = true; }
@@ -53,7 +53,7 @@ void Slowdown::StopSlowdown() {
     if (AudioManager* audio = AudioManager::instance.Get()) audio->SwitchToNoFilter(1.0f);
     if (Game* game = Game::instance.Get()) game->ResetLevelSpeed();
     CancelInvoke();
-    Log::Info("Slowdown ends: " + gameObject()->name);
+    Log::Info("Slowdown ends: ", gameObject()->name);
     Destroy(this);
 }
 

@@ -1,5 +1,7 @@
 #include "presentation/DialogueSystem.h"
 
+#include <algorithm>
+
 #include "character/CharacterMaster.h"
 #include "character/CharacterMotor.h"
 #include "engine/core/GameObject.h"
@@ -66,10 +68,11 @@ void SetLevelSpeedFactor(float factor) {
 }
 
 // A line may be a key of the string tables; it then shows in the selected language.
-std::string LineText(const std::string& line) {
+// No copy: the label is written from the table's string or the line itself.
+const std::string& LineText(const std::string& line) {
 #if PD_GAME_HAS_ANALYTICS
     const Localization& tables = Localization::Get();
-    if (!line.empty() && tables.HasString(line)) return tables.GetString(line);
+    if (!line.empty() && tables.HasString(line)) return tables.StringFor(line);
 #endif
     return line;
 }
@@ -100,6 +103,7 @@ void DialogueSystem::AssignNewText(std::vector<std::string> dialogue, Pictures d
     SetEmptySprite(_dialogueImages2);
     _revealStarted = false;
     _broken = false;
+    KeepRoomForLines();
 }
 
 void DialogueSystem::SetEmptySprite(Pictures& pictures) {
@@ -107,7 +111,19 @@ void DialogueSystem::SetEmptySprite(Pictures& pictures) {
         if (!picture) picture = emptySprite;
 }
 
-void DialogueSystem::Start() { FitArraysToLines(); }
+void DialogueSystem::Start() {
+    FitArraysToLines();
+    KeepRoomForLines();
+}
+
+void DialogueSystem::KeepRoomForLines() {
+    // The label is rewritten with every line: room for the longest is made as the lines come, so
+    // that a line shown in play takes nothing from the heap.
+    if (!_dialogueText) return;
+    std::size_t longest = 0;
+    for (const std::string& line : _dialogue) longest = std::max(longest, LineText(line).size());
+    _dialogueText->KeepRoom(longest);
+}
 
 void DialogueSystem::FitArraysToLines() {
     const std::size_t lines = _dialogue.size();
@@ -206,7 +222,7 @@ void DialogueSystem::DialogueFinished() {
 void DialogueSystem::EndDialogue() {
     if (Game* game = Game::instance.Get()) game->ResetLevelSpeed();
     if (CharacterMotor* motor = PlayerMotor()) motor->ToggleGravity(true);
-    Log::Info("Dialogue ends: " + gameObject()->name);
+    Log::Info("Dialogue ends: ", gameObject()->name);
     gameObject()->SetActive(false);
 }
 

@@ -68,6 +68,7 @@ public:
 private:
     int TextCharacterCount() const;
     void FitArraysToLines();
+    void KeepRoomForLines();
     void EndDialogue();
     bool _broken = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/platform/LineFile.h"
@@ -15,6 +16,7 @@ struct LogState {
     // text's room, so that the next frame's lines are written into them instead of new strings.
     std::vector<LogEntry> frame;
     std::size_t frameUsed = 0;
+    bool frameRoomMade = false;
     bool capture = true;
     fs::LineFile file;
     bool quiet = false;
@@ -62,6 +64,17 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
+void Log::Write(LogLevel level, std::string_view first, std::string_view second) {
+    char line[256];
+    if (first.size() + second.size() > sizeof line) {
+        Write(level, std::string(first) + std::string(second));
+        return;
+    }
+    std::memcpy(line, first.data(), first.size());
+    std::memcpy(line + first.size(), second.data(), second.size());
+    Write(level, std::string_view(line, first.size() + second.size()));
+}
+
 void Log::Debug(const std::string& text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
@@ -96,9 +109,11 @@ std::vector<LogEntry> Log::TakeFrameLines() {
 void Log::ClearFrameLines() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.frame.empty()) {
-        // Room for a busy frame's lines from the start.
-        s.frame.resize(8);
+    if (!s.frameRoomMade) {
+        // Room for a busy frame's lines from the start, also in entries that lines written before
+        // the first frame made only as long as they were.
+        s.frameRoomMade = true;
+        if (s.frame.size() < 16) s.frame.resize(16);
         for (LogEntry& e : s.frame) e.text.reserve(127);
     }
     s.frameUsed = 0;

@@ -25,6 +25,9 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Exception(std::string_view text) { Write(LogLevel::Exception, text); }
     static void Write(LogLevel level, std::string_view text);
+    // A line in two parts ("Slowdown begins: " and an object's name), joined on the stack.
+    static void Info(std::string_view first, std::string_view second) { Write(LogLevel::Info, first, second); }
+    static void Write(LogLevel level, std::string_view first, std::string_view second);
     // A maintainer's line: only to the log file (flushed at once), never to standard error, the
     // capture or the frame trace, so it may carry what differs from machine to machine (timings).
     static void Debug(const std::string& text);

@@ -9,6 +9,7 @@
 #include "engine/core/Services.h"
 #include "engine/core/World.h"
 #include "engine/prefs/SettingsStore.h"
+#include "engine/services/LocalizedText.h"
 
 namespace engine {
 
@@ -116,6 +117,8 @@ void Localization::ReadNow() {
 
 void Localization::BeginFrame() { CompleteInitialization(); }
 
+void Localization::KeepRoom() { LocalizedText::KeepRoomForTexts(); }
+
 const Locale* Localization::selectedLocale() const {
     return _selected >= 0 && _selected < int(_locales.size()) ? &_locales[std::size_t(_selected)] : nullptr;
 }
@@ -143,7 +146,9 @@ bool Localization::HasString(const std::string& key) const {
     return _selected >= 0 && _tables[std::size_t(_selected)].count(key) > 0;
 }
 
-std::string Localization::GetString(const std::string& key) const {
+std::string Localization::GetString(const std::string& key) const { return StringFor(key); }
+
+const std::string& Localization::StringFor(const std::string& key) const {
     if (_selected >= 0) {
         const auto& table = _tables[std::size_t(_selected)];
         if (auto it = table.find(key); it != table.end()) return it->second;

@@ -54,6 +54,9 @@ public:
 
     // The selected locale's text for a key; the key itself when missing.
     std::string GetString(const std::string& key) const;
+    // The same without a copy: the table's own string, or key itself when missing (so the result
+    // lives as long as key does).
+    const std::string& StringFor(const std::string& key) const;
     bool HasString(const std::string& key) const;
     // A table by locale code (null if not loaded).
     const std::unordered_map<std::string, std::string>* Table(const std::string& code) const;
@@ -62,6 +65,7 @@ public:
     void Reset();
 
     void BeginFrame() override;
+    void KeepRoom() override;
 
 private:
     struct Loaded {

@@ -7,7 +7,32 @@
 
 namespace engine {
 
-LocalizedText::LocalizedText() { ReceiveFrameCalls(false, false, false); }
+namespace {
+// Every label that exists, made or not yet woken, for KeepRoomForTexts. Never destroyed: labels
+// still alive in the world at exit take themselves off it.
+std::vector<LocalizedText*>& AllLabels() {
+    static auto* labels = new std::vector<LocalizedText*>();
+    return *labels;
+}
+}  // namespace
+
+LocalizedText::LocalizedText() {
+    ReceiveFrameCalls(false, false, false);
+    AllLabels().push_back(this);
+}
+
+LocalizedText::~LocalizedText() { std::erase(AllLabels(), this); }
+
+void LocalizedText::KeepRoomForTexts() {
+    const Localization& tables = Localization::Get();
+    if (!tables.initialized()) return;
+    for (LocalizedText* label : AllLabels()) {
+        // Only entries there: a missing one is warned about when a label shows it, not here.
+        if (label->_key.empty() || !tables.HasString(label->_key)) continue;
+        Text* text = label->text ? label->text.Get() : label->gameObject() ? label->gameObject()->GetComponent<Text>() : nullptr;
+        if (text) text->text.reserve(tables.StringFor(label->_key).size());
+    }
+}
 
 void LocalizedText::Describe(Schema<LocalizedText>& s) {
     s.Field("key", &LocalizedText::_key);
@@ -23,10 +48,10 @@ void LocalizedText::Awake() {
 }
 
 void LocalizedText::OnEnable() {
-    Ref<LocalizedText> self(this);
-    _token = Localization::Get().selectedLocaleChanged.Add([self](const Locale&) {
-        if (self) self->Refresh();
-    });
+    // A plain pointer fits the listener without the heap; it is safe because the listener never
+    // outlives this behaviour: the world disables every behaviour it destroys, and OnDisable takes
+    // the listener off.
+    _token = Localization::Get().selectedLocaleChanged.Add([this](const Locale&) { Refresh(); });
     Refresh();
 }
 
@@ -42,7 +67,7 @@ void LocalizedText::SetKey(const std::string& key) {
 
 void LocalizedText::Refresh() {
     if (!text || _key.empty() || !Localization::Get().initialized()) return;
-    text->text = Localization::Get().GetString(_key);
+    text->SetText(Localization::Get().StringFor(_key));
 }
 
 }  // namespace engine

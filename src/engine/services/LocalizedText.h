@@ -13,6 +13,7 @@ namespace engine {
 class LocalizedText : public Behaviour {
 public:
     LocalizedText();
+    ~LocalizedText() override;
     static void Describe(Schema<LocalizedText>& s);
 
     Ref<Text> text;  // defaults to the Text on the same object
@@ -21,6 +22,9 @@ public:
     void SetKey(const std::string& key);
     // Writes the selected locale's entry into the label.
     void Refresh();
+    // Gives every label's text room for its entry in the selected locale, so that a label first
+    // shown in play (a tutorial's hint) is written without the heap.
+    static void KeepRoomForTexts();
 
     void Awake() override;
     void OnEnable() override;

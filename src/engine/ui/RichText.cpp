@@ -4,11 +4,19 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace engine {
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
@@ -36,18 +44,33 @@ std::u32string DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += std::size_t(len);
     }
-    return out;
 }
 
 namespace {
 
-std::string Lower(std::u32string_view s) {
-    std::string out;
+// out: empty when s is not ASCII (tag syntax is ASCII only).
+void Lower(std::u32string_view s, std::string& out) {
+    out.clear();
     for (char32_t c : s) {
-        if (c > 0x7F) return {};  // tag syntax is ASCII only
+        if (c > 0x7F) {
+            out.clear();
+            return;
+        }
         out.push_back(static_cast<char>(std::tolower(static_cast<int>(c))));
     }
-    return out;
+}
+
+// The parse's working lists, kept between parses: a label whose text changes (a dialogue's next
+// line, a counter) is parsed again without the heap once they have grown.
+struct ParseScratch {
+    std::u32string cps;
+    std::vector<float> sizes;
+    std::vector<Color> colors;
+    std::string tag, value;
+};
+ParseScratch& Scratch() {
+    thread_local ParseScratch scratch;
+    return scratch;
 }
 
 std::optional<float> ParseNumber(std::string_view s) {
@@ -106,15 +129,36 @@ std::optional<Color> ParseColorName(std::string_view raw) {
 }
 
 RichTextResult ParseRichText(std::string_view text, float baseSize, Color baseColor, bool richText) {
-    const std::u32string cps = DecodeUtf8(text);
     RichTextResult result;
+    ParseRichText(text, baseSize, baseColor, richText, result);
+    return result;
+}
+
+void KeepRichTextRoom(std::size_t characters) {
+    ParseScratch& scratch = Scratch();
+    scratch.cps.reserve(characters);
+    scratch.sizes.reserve(16);
+    scratch.colors.reserve(16);
+    scratch.tag.reserve(64);
+    scratch.value.reserve(64);
+}
+
+void ParseRichText(std::string_view text, float baseSize, Color baseColor, bool richText, RichTextResult& result) {
+    ParseScratch& scratch = Scratch();
+    const std::u32string& cps = scratch.cps;
+    DecodeUtf8(text, scratch.cps);
+    result.chars.clear();
     result.chars.reserve(cps.size());
-    std::vector<float> sizes{baseSize};
-    std::vector<Color> colors{baseColor};
+    std::vector<float>& sizes = scratch.sizes;
+    std::vector<Color>& colors = scratch.colors;
+    sizes.assign(1, baseSize);
+    colors.assign(1, baseColor);
 
     // Applies the tag between '<' and '>' (exclusive); false leaves it as literal text.
     auto applyTag = [&](std::u32string_view body) -> bool {
-        const std::string tag = Lower(body);
+        std::string& tagText = scratch.tag;
+        Lower(body, tagText);
+        const std::string_view tag = tagText;
         if (tag.empty()) return false;
         if (tag == "/size") {
             if (sizes.size() < 2) return false;
@@ -127,10 +171,11 @@ RichTextResult ParseRichText(std::string_view text, float baseSize, Color baseCo
             return true;
         }
         const auto eq = tag.find('=');
-        if (eq == std::string::npos) return false;
-        const std::string key = tag.substr(0, eq);
+        if (eq == std::string_view::npos) return false;
+        const std::string_view key = tag.substr(0, eq);
         // Values keep their case for hex digits; names compare case-insensitively anyway.
-        std::string value;
+        std::string& value = scratch.value;
+        value.clear();
         for (char32_t c : body.substr(eq + 1)) value.push_back(static_cast<char>(c));
         const std::string_view v = Unquote(value);
         if (key == "size") {
@@ -161,7 +206,6 @@ RichTextResult ParseRichText(std::string_view text, float baseSize, Color baseCo
         }
         result.chars.push_back({cps[i], sizes.back(), colors.back()});
     }
-    return result;
 }
 
 }  // namespace engine

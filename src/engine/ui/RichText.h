@@ -25,9 +25,16 @@ struct RichTextResult {
 
 // Parses UTF-8 text (invalid bytes become U+FFFD). With richText false every character is literal.
 RichTextResult ParseRichText(std::string_view text, float baseSize, Color baseColor, bool richText = true);
+// The same into result (its room reused): a label parsed again allocates nothing once its lists
+// and the parse's own have grown as long as the text.
+void ParseRichText(std::string_view text, float baseSize, Color baseColor, bool richText, RichTextResult& result);
+// Makes the parse's own lists long enough for texts of that many characters ahead.
+void KeepRichTextRoom(std::size_t characters);
 // The colour of a name the color tag accepts (case-insensitive), or a hex form.
 std::optional<Color> ParseColorName(std::string_view name);
 // Decodes UTF-8 into code points (invalid sequences become U+FFFD).
 std::u32string DecodeUtf8(std::string_view text);
+// The same into out (cleared first).
+void DecodeUtf8(std::string_view text, std::u32string& out);
 
 }  // namespace engine

@@ -36,10 +36,18 @@ Font* Text::ResolvedFont() const {
     return fallback.get();
 }
 
+void Text::KeepRoom(std::size_t characters) {
+    text.reserve(characters);
+    _cachedText.reserve(characters);
+    _parsed.chars.reserve(characters);
+    _layout.chars.reserve(characters);
+    KeepRichTextRoom(characters);
+}
+
 void Text::ParseIfStale() const {
     if (_parsedValid && _cachedText == text && _cachedSize == fontSize && _cachedRich == richText && _cachedColor == color)
         return;
-    _parsed = ParseRichText(text, fontSize, color, richText);
+    ParseRichText(text, fontSize, color, richText, _parsed);
     _cachedText = text;
     _cachedSize = fontSize;
     _cachedRich = richText;

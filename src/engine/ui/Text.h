@@ -35,6 +35,9 @@ public:
     // Into the kept string: a label rewritten every frame allocates nothing once it has grown.
     void SetText(std::string_view value) { text.assign(value); }
     int characterCount() const;
+    // Makes room ahead for texts of up to that many characters (a dialogue's longest line), so that
+    // setting, parsing and laying one out takes nothing from the heap.
+    void KeepRoom(std::size_t characters);
 
     struct PlacedChar {
         char32_t codepoint;

@@ -53,4 +53,16 @@ TEST(Log, EachFrameHandsOnItsOwnLinesOnly) {
     Log::SetEchoToStderr(true);
 }
 
+TEST(Log, ALineInTwoPartsReadsAsOneJoinedLine) {
+    Log::SetEchoToStderr(false);
+    Log::ClearCapture();
+    const std::string name(40, 'n'), huge(300, 'h');  // one that fits the stack buffer, one that does not
+    Log::Info("Slowdown begins: ", name);
+    Log::Write(LogLevel::Warning, huge, name);
+    Log::Info("", "");
+    EXPECT_EQ(Texts(Log::TakeFrameLines()), (std::vector<std::string>{"info:Slowdown begins: " + name, "warning:" + huge + name, "info:"}));
+    Log::ClearCapture();
+    Log::SetEchoToStderr(true);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The rich-text parser: which tags it takes, how they nest, what stays literal, what it counts.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/ui/RichText.h"
 
 using namespace engine;
@@ -78,4 +80,41 @@ TEST(RichTextTest, PlainModeAndBrokenUtf8) {
     const RichTextResult r = ParseRichText(std::string("a\xff\xc3") + "b\xe2\x82", 40, Color::White());
     EXPECT_EQ(Visible(r), std::u32string(U"a\uFFFD\uFFFDb\uFFFD\uFFFD"));
     EXPECT_EQ(DecodeUtf8("\xc0\xaf"), std::u32string(U"\uFFFD\uFFFD"));  // overlong '/'
+}
+
+TEST(RichTextTest, AResultParsedAgainIsTheSameAsAFreshOne) {
+    // One kept result for a label whose text changes: whatever came before (longer texts, tags
+    // left open, another base size or colour) must not show in the next parse.
+    struct Step {
+        const char* input;
+        float size;
+        Color color;
+        bool rich;
+    };
+    const Step steps[] = {
+        {"<size=50%><color=red>left open, longer than the rest of the steps", 40.0f, Color::White(), true},
+        {"short", 30.0f, Color(0, 0, 1, 1), true},
+        {"x <size=110%><color=yellow>MAX</color></size>", 36.0f, Color::White(), true},
+        {"<color=red>x</color>", 36.0f, Color::White(), false},
+        {"Grüße <color=#00FF0080>café</color>", 20.0f, Color::White(), true},
+        {"", 40.0f, Color::White(), true},
+        {"a<size=200%>b", 10.0f, Color(0, 1, 0, 1), true},
+    };
+    RichTextResult kept;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < std::size(steps); ++k) {
+            const Step& s = steps[round == 0 ? k : std::size(steps) - 1 - k];
+            SCOPED_TRACE(s.input);
+            ParseRichText(s.input, s.size, s.color, s.rich, kept);
+            const RichTextResult fresh = ParseRichText(s.input, s.size, s.color, s.rich);
+            ASSERT_EQ(kept.characterCount(), fresh.characterCount());
+            for (std::size_t i = 0; i < fresh.chars.size(); ++i) {
+                EXPECT_EQ(kept.chars[i].codepoint, fresh.chars[i].codepoint) << i;
+                EXPECT_FLOAT_EQ(kept.chars[i].size, fresh.chars[i].size) << i;
+                EXPECT_EQ(kept.chars[i].color, fresh.chars[i].color) << i;
+            }
+        }
+    }
+    // The fresh parse itself reads the base size again after a text that left a size open.
+    EXPECT_FLOAT_EQ(ParseRichText("z", 40.0f, Color::White()).chars[0].size, 40.0f);
 }
