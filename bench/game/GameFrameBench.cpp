@@ -12,7 +12,8 @@
 // the frame-time plot (bench/game/run-frame-plot). PD_BENCH_ALLOC_STACKS=FILE writes the call stack
 // of every allocation the game makes in a measured frame (the first few thousand) to FILE, each
 // tagged with its frame. PD_BENCH_ALLOCS_PER_FRAME=FILE writes the game's allocation count of each
-// measured frame, one a line, in frame order.
+// measured frame, one a line, in frame order. PD_BENCH_SEED=N plays with that seed instead of the
+// program's own, to check that other runs of the course hold the same figures.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -106,6 +107,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         o.contentDir = PD_CONTENT;
         o.dataDir = dataDir.string();
         o.scene = scene;
+        if (const char* seed = std::getenv("PD_BENCH_SEED"); seed && *seed) o.seed = std::strtoull(seed, nullptr, 10);
         o.frames = kWarmUpFrames + measured + 1;
         // As the program's own main: the log's in-memory capture is for tests only.
         engine::Log::SetCapture(false);

@@ -20,6 +20,13 @@ void OrderedButtons::Describe(Schema<OrderedButtons>& s) {
 }
 REGISTER_BEHAVIOUR(OrderedButtons);
 
+void OrderedButtons::OnCreate() {
+    TrickSegment::OnCreate();
+    // One number and one label a button, made before the first segment of a run.
+    _numbersInUse.reserve(_trickButtons.size());
+    _buttonNumberText.reserve(_trickButtons.size());
+}
+
 void OrderedButtons::OnTrickSegmentStart(CharacterMaster* playing) {
     TrickSegment::OnTrickSegmentStart(playing);
     _numberOfButtons = static_cast<int>(_trickButtons.size());

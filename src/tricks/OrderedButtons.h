@@ -24,6 +24,7 @@ public:
     std::vector<engine::Ref<engine::Text>> _buttonNumberText;
     std::vector<std::shared_ptr<engine::Sprite>> _buttonSprites;
 
+    void OnCreate() override;
     void OnTrickSegmentStart(CharacterMaster* master) override;
     void OnTrickButtonClick(engine::Button* clickedButton) override;
     void ExecuteTrick() override;

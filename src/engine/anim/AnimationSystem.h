@@ -16,6 +16,8 @@ public:
     void Add(Animator* animator);
     void Remove(Animator* animator);
     void AfterUpdate() override;
+    // Room for twice the animators enabled now: pooled pieces with animators come and go in play.
+    void KeepRoom() override { _animators.reserve(2 * _animators.size() + 16); }
     std::size_t count() const;
 
 private:

@@ -65,7 +65,9 @@ void ParticleColorOverLifetime::Describe(Schema<ParticleColorOverLifetime>& s) {
 ParticleSystem::ParticleSystem() : _rng(NextSeed()) { ParticleRegistry().push_back(this); }
 
 void ParticleSystem::KeepRoom() {
-    constexpr std::size_t kCopies = 8;
+    // Copies of one effect alive at once: a magnet pulling in a row of coins plays a burst for
+    // each, and they overlap for the burst's life (ten seen in a run; a few kilobytes each).
+    constexpr std::size_t kCopies = 16;
     for (const ParticleSystem* p : ParticleRegistry())
         if (const GameObject* go = p->gameObject(); go && go->isPrototype() && p->main.maxParticles > 0)
             RecycledBlocks::KeepSpare(static_cast<std::size_t>(p->main.maxParticles) * sizeof(Particle), kCopies);

@@ -13,7 +13,8 @@ namespace engine {
 
 namespace {
 std::vector<Canvas*>& Enabled() {
-    static std::vector<Canvas*> list;
+    // Room for more canvases than a level shows at once, so that showing one never grows it.
+    static std::vector<Canvas*> list = WithRoom<Canvas*>(32);
     return list;
 }
 }  // namespace
