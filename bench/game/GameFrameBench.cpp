@@ -4,7 +4,8 @@
 // percentile and worst frame, the bot's median step, heap allocations per frame (the game's and the
 // bot's, counted by this program's operator new on the main thread only, so workers beside it are
 // not charged to frames), the share of frames without any and the most in one frame, and the
-// resident memory at the end. Every frame of play after the level's load is measured: the
+// resident memory at the end, and the longest of the frames left out (first_frame_ms: the level's
+// first frame, where the room for play is made). Every frame of play after the level's load is measured: the
 // level is loaded before the first frame, and only that first frame, where every loaded
 // behaviour's Start builds the level (its pools, trick segments and bindings), is left out. The
 // first spawns, pickups, effects, tricks and settings saves of the run are all measured. PD_BENCH_FRAME_TIMES_DIR=DIR
@@ -65,14 +66,16 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
     std::vector<unsigned long long> perFrame;  // the game's allocations, frame by frame
     perFrame.reserve(static_cast<std::size_t>(measured) + 2);
     std::size_t resident = 0;
+    double firstFrame = 0;  // the longest frame left out: the level's first, where room is made
     for (auto _ : state) {
         std::filesystem::remove_all(dataDir);
         game.clear();
         bot.clear();
         gameAllocations = botAllocations = 0;
+        firstFrame = 0;
         perFrame.clear();
         using Clock = std::chrono::steady_clock;
-        Clock::time_point stepStart, stepEnd;
+        Clock::time_point stepStart{}, stepEnd{};
         unsigned long long startCount = 0, endCount = 0;
         auto measuring = [](long frame) { return frame > kWarmUpFrames + 1; };
         const char* stacksPath = std::getenv("PD_BENCH_ALLOC_STACKS");
@@ -81,6 +84,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
             const auto now = Clock::now();
             const unsigned long long count = bench::ThreadAllocationCount();
             if (stacks) bench::RecordAllocationStacks(false);
+            if (!measuring(frame) && stepEnd != Clock::time_point{}) firstFrame = std::max(firstFrame, std::chrono::duration<double>(now - stepEnd).count());
             if (measuring(frame)) {
                 game.push_back(std::chrono::duration<double>(now - stepEnd).count());
                 gameAllocations += count - endCount;
@@ -160,6 +164,7 @@ void BM_AutopilotFrame(benchmark::State& state, const std::string& scene) {
         100.0 * static_cast<double>(std::count(perFrame.begin(), perFrame.end(), 0ull)) / static_cast<double>(std::max<std::size_t>(perFrame.size(), 1));
     state.counters["budget_ratio"] = At(game, 0.5) * 1e6 / 50.0;  // 50 µs median budget
     state.counters["resident_MiB"] = static_cast<double>(resident) / (1 << 20);
+    state.counters["first_frame_ms"] = firstFrame * 1e3;  // 30 ms budget
 }
 
 }  // namespace
