@@ -62,6 +62,11 @@ TEST_F(SceneDataTest, ClickBindingsCallTheNamedMethodWithItsArgument) {
     BindingProbe::calls.clear();
     Tap(vec2(400, 50));
     EXPECT_EQ(BindingProbe::calls, (std::vector<std::string>{"Int 3", "Float 0.500000", "Float 2.000000", "String Level_Theme", "Bool true"}));
+
+    // The calls run from a copy kept between presses: a shorter list after a longer one calls only its own.
+    BindingProbe::calls.clear();
+    Tap(vec2(100, 50));
+    EXPECT_EQ(BindingProbe::calls, std::vector<std::string>{"Plain"});
 }
 
 TEST_F(SceneDataTest, BrokenBindingsAreReportedOnceAndTheRestStillRun) {
