@@ -24,6 +24,7 @@ LocalizedText::LocalizedText() {
 LocalizedText::~LocalizedText() { std::erase(AllLabels(), this); }
 
 void LocalizedText::KeepRoomForTexts() {
+    AllLabels().reserve(2 * AllLabels().size() + 16);  // labels that effects or pop-ups bring
     const Localization& tables = Localization::Get();
     if (!tables.initialized()) return;
     for (LocalizedText* label : AllLabels()) {

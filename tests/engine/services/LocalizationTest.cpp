@@ -120,6 +120,31 @@ TEST_F(LocalizationTest, InitialisesAsynchronouslyAndLabelsFollowTheSelectedLoca
     EXPECT_EQ(l.selectedLocale()->code, "fr");
 }
 
+TEST_F(LocalizationTest, LabelsGetRoomForTheirEntriesAheadWithoutShowingOrWarning) {
+    Localization& l = Localization::Get();
+    World::Get().Frame(1.0 / 60.0);
+    Text* hidden = UI::CreateText("Combo", nullptr, "x", 40);
+    auto* lt = hidden->gameObject()->AddComponent<LocalizedText>();
+    lt->SetKey("tricks.comboMax");
+    hidden->gameObject()->SetActive(false);
+    Text* missing = UI::CreateText("Missing", nullptr, "y", 40);
+    missing->gameObject()->SetActive(false);
+    missing->gameObject()->AddComponent<LocalizedText>()->SetKey("no.such.label");
+    l.Initialize();
+    l.CompleteInitialization();
+    Log::ClearCapture();
+
+    LocalizedText::KeepRoomForTexts();
+    const std::string& entry = l.StringFor("tricks.comboMax");
+    EXPECT_GE(hidden->text.capacity(), entry.size());
+    EXPECT_EQ(hidden->text, "x") << "room only: the label shows its entry when it is enabled";
+    EXPECT_FALSE(Log::Contains("no.such.label")) << "a missing entry is warned about when shown, not ahead";
+    const char* room = hidden->text.data();
+    hidden->gameObject()->SetActive(true);
+    EXPECT_EQ(hidden->text, entry);
+    EXPECT_EQ(hidden->text.data(), room) << "written into the room made ahead";
+}
+
 TEST_F(LocalizationTest, MissingKeysShowTheKeyAndWarnOnce) {
     Localization& l = Localization::Get();
     l.Initialize();
