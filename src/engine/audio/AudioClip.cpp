@@ -17,11 +17,13 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
         if (std::isfinite(samples[i])) peak = std::max(peak, std::abs(samples[i]));
     _scale = peak / 32767.0f;
     const float toPcm = 32767.0f / peak;
-    _pcm.resize(count);
+    std::vector<std::int16_t> pcm(count);
     for (std::size_t i = 0; i < count; ++i) {
         const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-        _pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
     }
+    samples = {};  // the float copy goes before the coded one is made
+    _pcm = LosslessPcm(pcm.data(), _frames, _channels);
 }
 
 AudioClip::AudioClip(std::string name, int channels, std::size_t frames)
@@ -64,8 +66,9 @@ void AudioClip::WaitReady() const {
 
 std::vector<float> AudioClip::samples() const {
     WaitReady();
-    std::vector<float> out(_pcm.size());
-    for (std::size_t i = 0; i < _pcm.size(); ++i) out[i] = sample(i);
+    const std::vector<std::int16_t> pcm = _pcm.DecodeAll();
+    std::vector<float> out(pcm.size());
+    for (std::size_t i = 0; i < pcm.size(); ++i) out[i] = static_cast<float>(pcm[i]) * _scale;
     return out;
 }
 

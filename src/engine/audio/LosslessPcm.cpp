@@ -1,0 +1,212 @@
+#include "engine/audio/LosslessPcm.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+// A block leads with its first frame as plain values. Then each channel: for the right one a bit
+// that says it is coded as its difference from the left; a 2-bit mode (the predictor's order 0-2,
+// or 3 for plain 16-bit values; never for a difference, which needs 17) and a 5-bit Rice
+// parameter; then every value after the channel's first.
+constexpr int kPlain = 3;
+constexpr std::size_t kPadding = 8;  // the reader loads eight bytes at a time
+
+std::uint32_t Zigzag(std::int32_t r) { return static_cast<std::uint32_t>((r << 1) ^ (r >> 31)); }
+std::int32_t Unzigzag(std::uint32_t u) { return static_cast<std::int32_t>(u >> 1) ^ -static_cast<std::int32_t>(u & 1u); }
+
+// What a predictor of this order misses at n (n >= 1; order 2 starts with order 1's guess).
+std::int32_t Residual(const std::int32_t* x, std::size_t n, int order) {
+    if (order == 0) return x[n];
+    if (order == 1 || n == 1) return x[n] - x[n - 1];
+    return x[n] - 2 * x[n - 1] + x[n - 2];
+}
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<std::uint8_t>& out) : _out(out) {}
+    void Put(std::uint32_t value, int bits) {
+        if (bits == 0) return;
+        _acc = (_acc << bits) | (value & ((1ull << bits) - 1));
+        _count += bits;
+        while (_count >= 8) {
+            _count -= 8;
+            _out.push_back(static_cast<std::uint8_t>(_acc >> _count));
+        }
+    }
+    void Unary(std::uint32_t q) {  // q ones, then a zero
+        for (; q >= 32; q -= 32) Put(0xffffffffu, 32);
+        Put((1u << q) - 1u, static_cast<int>(q));
+        Put(0, 1);
+    }
+    void Align() {
+        if (_count > 0) Put(0, 8 - _count);
+    }
+
+private:
+    std::vector<std::uint8_t>& _out;
+    std::uint64_t _acc = 0;
+    int _count = 0;
+};
+
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t bit) : _data(data), _bit(bit) {}
+    std::uint32_t Get(int bits) {
+        if (bits == 0) return 0;
+        const std::uint64_t w = Window();
+        _bit += static_cast<std::size_t>(bits);
+        return static_cast<std::uint32_t>(w >> (64 - bits));
+    }
+    std::uint32_t Unary() {
+        std::uint32_t q = 0;
+        for (;;) {
+            const int ones = std::countl_one(Window());
+            if (ones < 56) {
+                _bit += static_cast<std::size_t>(ones) + 1;
+                return q + static_cast<std::uint32_t>(ones);
+            }
+            _bit += 56;
+            q += 56;
+        }
+    }
+
+private:
+    // At least 57 bits from the current one, first in the top bit.
+    std::uint64_t Window() const {
+        const std::uint8_t* p = _data + (_bit >> 3);
+        std::uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        return w << (_bit & 7);
+    }
+    const std::uint8_t* _data;
+    std::size_t _bit;
+};
+
+struct Choice {
+    int mode = kPlain;
+    int k = 0;
+    std::uint64_t bits = 0;
+};
+
+// The cheapest way to code x[1..n-1].
+Choice Choose(const std::int32_t* x, std::size_t n) {
+    Choice best{kPlain, 0, 16ull * (n - 1)};
+    for (int order = 0; order <= 2; ++order) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 1; i < n; ++i) sum += Zigzag(Residual(x, i, order));
+        const std::uint64_t mean = sum / (n - 1);
+        const int guess = mean == 0 ? 0 : static_cast<int>(std::bit_width(mean)) - 1;
+        for (int k = std::max(0, guess - 1); k <= std::min(20, guess + 1); ++k) {
+            std::uint64_t bits = (n - 1) * static_cast<std::uint64_t>(k + 1);
+            for (std::size_t i = 1; i < n && bits < best.bits; ++i) bits += Zigzag(Residual(x, i, order)) >> k;
+            if (bits < best.bits) best = {order, k, bits};
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int channels)
+    : _frames(frames), _channels(channels) {
+    if (channels != 1 && channels != 2) throw std::invalid_argument("LosslessPcm: channels must be 1 or 2");
+    const auto ch = static_cast<std::size_t>(channels);
+    std::vector<std::int32_t> x(kBlockFrames), side(kBlockFrames);
+    BitWriter out(_bits);
+    for (std::size_t first = 0; first < frames; first += kBlockFrames) {
+        const std::size_t n = std::min(kBlockFrames, frames - first);
+        _offsets.push_back(static_cast<std::uint32_t>(_bits.size()));
+        for (std::size_t c = 0; c < ch; ++c) out.Put(static_cast<std::uint16_t>(samples[first * ch + c]), 16);
+        for (std::size_t c = 0; c < ch; ++c) {
+            for (std::size_t i = 0; i < n; ++i) x[i] = samples[(first + i) * ch + c];
+            Choice how = n > 1 ? Choose(x.data(), n) : Choice{};
+            if (c == 1) {
+                // The right channel, or its difference from the left where that is cheaper (a
+                // sound panned near the middle).
+                for (std::size_t i = 0; i < n; ++i) side[i] = x[i] - samples[(first + i) * ch];
+                const Choice bySide = n > 1 ? Choose(side.data(), n) : Choice{};
+                const bool useSide = bySide.mode != kPlain && bySide.bits < how.bits;
+                out.Put(useSide ? 1u : 0u, 1);
+                if (useSide) {
+                    how = bySide;
+                    x.swap(side);
+                }
+            }
+            out.Put(static_cast<std::uint32_t>(how.mode), 2);
+            out.Put(static_cast<std::uint32_t>(how.k), 5);
+            for (std::size_t i = 1; i < n; ++i) {
+                if (how.mode == kPlain) {
+                    out.Put(static_cast<std::uint16_t>(x[i]), 16);
+                    continue;
+                }
+                const std::uint32_t u = Zigzag(Residual(x.data(), i, how.mode));
+                out.Unary(u >> how.k);
+                out.Put(u, how.k);
+            }
+        }
+        out.Align();
+    }
+    _bits.resize(_bits.size() + kPadding, 0);
+    _bits.shrink_to_fit();
+    _offsets.shrink_to_fit();
+}
+
+std::size_t LosslessPcm::DecodeBlock(std::size_t block, std::int16_t* out) const {
+    const auto ch = static_cast<std::size_t>(_channels);
+    const std::size_t first = block * kBlockFrames;
+    const std::size_t n = std::min(kBlockFrames, _frames - first);
+    BitReader in(_bits.data(), std::size_t{_offsets[block]} * 8);
+    for (std::size_t c = 0; c < ch; ++c) out[c] = static_cast<std::int16_t>(in.Get(16));
+    for (std::size_t c = 0; c < ch; ++c) {
+        // A right channel coded as its difference from the left is predicted as that difference.
+        const bool side = c == 1 && in.Get(1) != 0;
+        const int mode = static_cast<int>(in.Get(2));
+        const int k = static_cast<int>(in.Get(5));
+        std::int32_t p2 = 0, p1 = out[c] - (side ? out[0] : 0);
+        for (std::size_t i = 1; i < n; ++i) {
+            std::int32_t v;
+            if (mode == kPlain) {
+                v = static_cast<std::int16_t>(in.Get(16));
+            } else {
+                const std::uint32_t q = in.Unary();
+                const std::int32_t r = Unzigzag((q << k) | in.Get(k));
+                v = mode == 0 ? r : (mode == 1 || i == 1) ? p1 + r : 2 * p1 - p2 + r;
+            }
+            out[i * ch + c] = static_cast<std::int16_t>(side ? v + out[i * ch] : v);
+            p2 = p1;
+            p1 = v;
+        }
+    }
+    // The frame after: every block leads with its first frame as plain values.
+    const std::size_t next = block + 1 < _offsets.size() ? block + 1 : 0;
+    BitReader head(_bits.data(), std::size_t{_offsets[next]} * 8);
+    for (std::size_t c = 0; c < ch; ++c) out[n * ch + c] = static_cast<std::int16_t>(head.Get(16));
+    return n;
+}
+
+std::int16_t LosslessPcm::At(std::size_t index) const {
+    const auto ch = static_cast<std::size_t>(_channels);
+    if (index >= _frames * ch) throw std::out_of_range("LosslessPcm: index past the end");
+    std::array<std::int16_t, kDecodedFrames * 2> block;
+    const std::size_t frame = index / ch;
+    DecodeBlock(frame / kBlockFrames, block.data());
+    return block[(frame % kBlockFrames) * ch + index % ch];
+}
+
+std::vector<std::int16_t> LosslessPcm::DecodeAll() const {
+    const auto ch = static_cast<std::size_t>(_channels);
+    std::vector<std::int16_t> all(_frames * ch);
+    std::array<std::int16_t, kDecodedFrames * 2> block;
+    for (std::size_t b = 0; b < _offsets.size(); ++b) {
+        const std::size_t n = DecodeBlock(b, block.data());
+        std::copy_n(block.begin(), n * ch, all.begin() + static_cast<std::ptrdiff_t>(b * kBlockFrames * ch));
+    }
+    return all;
+}
+
+}  // namespace engine
