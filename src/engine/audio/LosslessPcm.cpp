@@ -10,20 +10,37 @@ namespace engine {
 namespace {
 
 // A block leads with its first frame as plain values. Then each channel: for the right one a bit
-// that says it is coded as its difference from the left; a 2-bit mode (the predictor's order 0-2,
-// or 3 for plain 16-bit values; never for a difference, which needs 17) and a 5-bit Rice
+// that says it is coded as its difference from the left; a 3-bit mode (the predictor's order 0-4,
+// or kPlain for plain 16-bit values; never for a difference, which needs 17) and a 5-bit Rice
 // parameter; then every value after the channel's first.
-constexpr int kPlain = 3;
+constexpr int kMaxOrder = 4;
+constexpr int kPlain = 7;
 constexpr std::size_t kPadding = 8;  // the reader loads eight bytes at a time
 
 std::uint32_t Zigzag(std::int32_t r) { return static_cast<std::uint32_t>((r << 1) ^ (r >> 31)); }
 std::int32_t Unzigzag(std::uint32_t u) { return static_cast<std::int32_t>(u >> 1) ^ -static_cast<std::int32_t>(u & 1u); }
 
-// What a predictor of this order misses at n (n >= 1; order 2 starts with order 1's guess).
+// The polynomial guess of an order from the values before (p[0] the last one); a block's first
+// values use the highest order their history allows.
+std::int32_t Predict(const std::int32_t* p, int order) {
+    switch (order) {
+        case 0: return 0;
+        case 1: return p[0];
+        case 2: return 2 * p[0] - p[1];
+        case 3: return 3 * p[0] - 3 * p[1] + p[2];
+        default: return 4 * p[0] - 6 * p[1] + 4 * p[2] - p[3];
+    }
+}
+
+// What a predictor of this order misses at n (n >= 1).
 std::int32_t Residual(const std::int32_t* x, std::size_t n, int order) {
-    if (order == 0) return x[n];
-    if (order == 1 || n == 1) return x[n] - x[n - 1];
-    return x[n] - 2 * x[n - 1] + x[n - 2];
+    switch (std::min<std::size_t>(static_cast<std::size_t>(order), n)) {
+        case 0: return x[n];
+        case 1: return x[n] - x[n - 1];
+        case 2: return x[n] - 2 * x[n - 1] + x[n - 2];
+        case 3: return x[n] - 3 * x[n - 1] + 3 * x[n - 2] - x[n - 3];
+        default: return x[n] - 4 * x[n - 1] + 6 * x[n - 2] - 4 * x[n - 3] + x[n - 4];
+    }
 }
 
 class BitWriter {
@@ -93,17 +110,24 @@ struct Choice {
     std::uint64_t bits = 0;
 };
 
-// The cheapest way to code x[1..n-1].
-Choice Choose(const std::int32_t* x, std::size_t n) {
+// The cheapest way to code x[1..n-1]. Each order's misses are the previous order's differenced
+// (e[i] - e[i-1]); a value with less history keeps the misses of the order it has.
+Choice Choose(const std::int32_t* x, std::size_t n, std::int32_t* e, std::uint32_t* u) {
     Choice best{kPlain, 0, 16ull * (n - 1)};
-    for (int order = 0; order <= 2; ++order) {
+    std::copy_n(x, n, e);
+    for (int order = 0; order <= kMaxOrder; ++order) {
+        if (order > 0)
+            for (std::size_t i = n - 1; i >= static_cast<std::size_t>(order); --i) e[i] -= e[i - 1];
         std::uint64_t sum = 0;
-        for (std::size_t i = 1; i < n; ++i) sum += Zigzag(Residual(x, i, order));
+        for (std::size_t i = std::max<std::size_t>(1, static_cast<std::size_t>(order)); i < n; ++i) sum += u[i] = Zigzag(e[i]);
+        // below the order, e[i] holds order i's miss, which is what the coder uses there
+        if (order > 1)
+            for (std::size_t i = 1; i < std::min<std::size_t>(n, static_cast<std::size_t>(order)); ++i) sum += u[i] = Zigzag(e[i]);
         const std::uint64_t mean = sum / (n - 1);
         const int guess = mean == 0 ? 0 : static_cast<int>(std::bit_width(mean)) - 1;
         for (int k = std::max(0, guess - 1); k <= std::min(20, guess + 1); ++k) {
             std::uint64_t bits = (n - 1) * static_cast<std::uint64_t>(k + 1);
-            for (std::size_t i = 1; i < n && bits < best.bits; ++i) bits += Zigzag(Residual(x, i, order)) >> k;
+            for (std::size_t i = 1; i < n; ++i) bits += u[i] >> k;
             if (bits < best.bits) best = {order, k, bits};
         }
     }
@@ -117,6 +141,8 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
     if (channels != 1 && channels != 2) throw std::invalid_argument("LosslessPcm: channels must be 1 or 2");
     const auto ch = static_cast<std::size_t>(channels);
     std::vector<std::int32_t> x(kBlockFrames), side(kBlockFrames);
+    std::vector<std::uint32_t> u(kBlockFrames);
+    std::vector<std::int32_t> e(kBlockFrames);
     BitWriter out(_bits);
     for (std::size_t first = 0; first < frames; first += kBlockFrames) {
         const std::size_t n = std::min(kBlockFrames, frames - first);
@@ -124,12 +150,12 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
         for (std::size_t c = 0; c < ch; ++c) out.Put(static_cast<std::uint16_t>(samples[first * ch + c]), 16);
         for (std::size_t c = 0; c < ch; ++c) {
             for (std::size_t i = 0; i < n; ++i) x[i] = samples[(first + i) * ch + c];
-            Choice how = n > 1 ? Choose(x.data(), n) : Choice{};
+            Choice how = n > 1 ? Choose(x.data(), n, e.data(), u.data()) : Choice{};
             if (c == 1) {
                 // The right channel, or its difference from the left where that is cheaper (a
                 // sound panned near the middle).
                 for (std::size_t i = 0; i < n; ++i) side[i] = x[i] - samples[(first + i) * ch];
-                const Choice bySide = n > 1 ? Choose(side.data(), n) : Choice{};
+                const Choice bySide = n > 1 ? Choose(side.data(), n, e.data(), u.data()) : Choice{};
                 const bool useSide = bySide.mode != kPlain && bySide.bits < how.bits;
                 out.Put(useSide ? 1u : 0u, 1);
                 if (useSide) {
@@ -137,16 +163,16 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
                     x.swap(side);
                 }
             }
-            out.Put(static_cast<std::uint32_t>(how.mode), 2);
+            out.Put(static_cast<std::uint32_t>(how.mode), 3);
             out.Put(static_cast<std::uint32_t>(how.k), 5);
             for (std::size_t i = 1; i < n; ++i) {
                 if (how.mode == kPlain) {
                     out.Put(static_cast<std::uint16_t>(x[i]), 16);
                     continue;
                 }
-                const std::uint32_t u = Zigzag(Residual(x.data(), i, how.mode));
-                out.Unary(u >> how.k);
-                out.Put(u, how.k);
+                const std::uint32_t coded = Zigzag(Residual(x.data(), i, how.mode));
+                out.Unary(coded >> how.k);
+                out.Put(coded, how.k);
             }
         }
         out.Align();
@@ -165,9 +191,9 @@ std::size_t LosslessPcm::DecodeBlock(std::size_t block, std::int16_t* out) const
     for (std::size_t c = 0; c < ch; ++c) {
         // A right channel coded as its difference from the left is predicted as that difference.
         const bool side = c == 1 && in.Get(1) != 0;
-        const int mode = static_cast<int>(in.Get(2));
+        const int mode = static_cast<int>(in.Get(3));
         const int k = static_cast<int>(in.Get(5));
-        std::int32_t p2 = 0, p1 = out[c] - (side ? out[0] : 0);
+        std::int32_t p[kMaxOrder] = {out[c] - (side ? out[0] : 0)};  // the last values, newest first
         for (std::size_t i = 1; i < n; ++i) {
             std::int32_t v;
             if (mode == kPlain) {
@@ -175,11 +201,13 @@ std::size_t LosslessPcm::DecodeBlock(std::size_t block, std::int16_t* out) const
             } else {
                 const std::uint32_t q = in.Unary();
                 const std::int32_t r = Unzigzag((q << k) | in.Get(k));
-                v = mode == 0 ? r : (mode == 1 || i == 1) ? p1 + r : 2 * p1 - p2 + r;
+                v = Predict(p, std::min(mode, static_cast<int>(i))) + r;
             }
             out[i * ch + c] = static_cast<std::int16_t>(side ? v + out[i * ch] : v);
-            p2 = p1;
-            p1 = v;
+            p[3] = p[2];
+            p[2] = p[1];
+            p[1] = p[0];
+            p[0] = v;
         }
     }
     // The frame after: every block leads with its first frame as plain values.

@@ -1,5 +1,5 @@
 // The clips' lossless coding: every value back as stored, whatever the signal, and the shipped
-// sounds in about half their 16-bit size.
+// sounds in less than half their 16-bit size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,7 +79,7 @@ TEST(LosslessPcm, NoiseCostsLittleMoreThanPlainAndTonesAFractionOfIt) {
     EXPECT_LT(LosslessPcm(tone.data(), frames, 1).bytes(), frames * 2 / 3);
 }
 
-TEST(LosslessPcm, TheShippedSoundsTakeAboutHalfTheir16BitSize) {
+TEST(LosslessPcm, TheShippedSoundsTakeLessThanHalfTheir16BitSize) {
     AudioLibrary lib([](int, const std::string&) {});
     lib.Load(PD_CONTENT_DIR);
     lib.FinishRendering();
@@ -92,7 +92,7 @@ TEST(LosslessPcm, TheShippedSoundsTakeAboutHalfTheir16BitSize) {
     }
     std::printf("%zu clips: %zu bytes as 16-bit, %zu coded\n", names.size(), plain, coded);
     EXPECT_GT(plain, 0u);
-    EXPECT_LT(coded, plain * 6 / 10);
+    EXPECT_LT(coded, plain / 2);
 }
 
 }  // namespace
