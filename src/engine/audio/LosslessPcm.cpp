@@ -50,6 +50,7 @@ public:
         if (bits == 0) return;
         _acc = (_acc << bits) | (value & ((1ull << bits) - 1));
         _count += bits;
+        if (_count < 32) return;
         while (_count >= 8) {
             _count -= 8;
             _out.push_back(static_cast<std::uint8_t>(_acc >> _count));
@@ -60,8 +61,28 @@ public:
         Put((1u << q) - 1u, static_cast<int>(q));
         Put(0, 1);
     }
+    // u's quotient by 2^k in unary, then its k low bits.
+    void Rice(std::uint32_t u, int k) {
+        const std::uint32_t q = u >> k;
+        if (q + 1 + static_cast<std::uint32_t>(k) <= 32) {
+            const std::uint32_t low = k == 0 ? 0u : u & ((1u << k) - 1u);
+            Put((((1u << q) - 1u) << (k + 1)) | low, static_cast<int>(q) + 1 + k);
+            return;
+        }
+        Unary(q);
+        Put(u, k);
+    }
+    // Pads to a whole byte and writes out everything held.
     void Align() {
-        if (_count > 0) Put(0, 8 - _count);
+        if (_count % 8 != 0) {
+            const int pad = 8 - _count % 8;
+            _acc <<= pad;
+            _count += pad;
+        }
+        while (_count >= 8) {
+            _count -= 8;
+            _out.push_back(static_cast<std::uint8_t>(_acc >> _count));
+        }
     }
 
 private:
@@ -112,22 +133,18 @@ struct Choice {
 
 // The cheapest way to code x[1..n-1]. Each order's misses are the previous order's differenced
 // (e[i] - e[i-1]); a value with less history keeps the misses of the order it has.
-Choice Choose(const std::int32_t* x, std::size_t n, std::int32_t* e, std::uint32_t* u) {
+Choice Choose(const std::int32_t* x, std::size_t n, std::int32_t* e) {
     Choice best{kPlain, 0, 16ull * (n - 1)};
     std::copy_n(x, n, e);
     for (int order = 0; order <= kMaxOrder; ++order) {
         if (order > 0)
             for (std::size_t i = n - 1; i >= static_cast<std::size_t>(order); --i) e[i] -= e[i - 1];
         std::uint64_t sum = 0;
-        for (std::size_t i = std::max<std::size_t>(1, static_cast<std::size_t>(order)); i < n; ++i) sum += u[i] = Zigzag(e[i]);
         // below the order, e[i] holds order i's miss, which is what the coder uses there
-        if (order > 1)
-            for (std::size_t i = 1; i < std::min<std::size_t>(n, static_cast<std::size_t>(order)); ++i) sum += u[i] = Zigzag(e[i]);
-        const std::uint64_t mean = sum / (n - 1);
-        const int guess = mean == 0 ? 0 : static_cast<int>(std::bit_width(mean)) - 1;
-        for (int k = std::max(0, guess - 1); k <= std::min(20, guess + 1); ++k) {
-            std::uint64_t bits = (n - 1) * static_cast<std::uint64_t>(k + 1);
-            for (std::size_t i = 1; i < n; ++i) bits += u[i] >> k;
+        for (std::size_t i = 1; i < n; ++i) sum += Zigzag(e[i]);
+        // A Rice parameter k costs k + 1 bits a value and about sum / 2^k in all for the quotients.
+        for (int k = 0; k <= 20; ++k) {
+            const std::uint64_t bits = (n - 1) * static_cast<std::uint64_t>(k + 1) + (sum >> k);
             if (bits < best.bits) best = {order, k, bits};
         }
     }
@@ -141,7 +158,6 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
     if (channels != 1 && channels != 2) throw std::invalid_argument("LosslessPcm: channels must be 1 or 2");
     const auto ch = static_cast<std::size_t>(channels);
     std::vector<std::int32_t> x(kBlockFrames), side(kBlockFrames);
-    std::vector<std::uint32_t> u(kBlockFrames);
     std::vector<std::int32_t> e(kBlockFrames);
     BitWriter out(_bits);
     for (std::size_t first = 0; first < frames; first += kBlockFrames) {
@@ -150,12 +166,12 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
         for (std::size_t c = 0; c < ch; ++c) out.Put(static_cast<std::uint16_t>(samples[first * ch + c]), 16);
         for (std::size_t c = 0; c < ch; ++c) {
             for (std::size_t i = 0; i < n; ++i) x[i] = samples[(first + i) * ch + c];
-            Choice how = n > 1 ? Choose(x.data(), n, e.data(), u.data()) : Choice{};
+            Choice how = n > 1 ? Choose(x.data(), n, e.data()) : Choice{};
             if (c == 1) {
                 // The right channel, or its difference from the left where that is cheaper (a
                 // sound panned near the middle).
                 for (std::size_t i = 0; i < n; ++i) side[i] = x[i] - samples[(first + i) * ch];
-                const Choice bySide = n > 1 ? Choose(side.data(), n, e.data(), u.data()) : Choice{};
+                const Choice bySide = n > 1 ? Choose(side.data(), n, e.data()) : Choice{};
                 const bool useSide = bySide.mode != kPlain && bySide.bits < how.bits;
                 out.Put(useSide ? 1u : 0u, 1);
                 if (useSide) {
@@ -171,8 +187,7 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
                     continue;
                 }
                 const std::uint32_t coded = Zigzag(Residual(x.data(), i, how.mode));
-                out.Unary(coded >> how.k);
-                out.Put(coded, how.k);
+                out.Rice(coded, how.k);
             }
         }
         out.Align();
