@@ -6,6 +6,12 @@
 
 namespace engine {
 
+#if defined(PD_NO_THREADS)
+namespace {
+constexpr std::size_t kPlainAboveFrames = 4 * kAudioSampleRate;  // longer than any effect
+}  // namespace
+#endif
+
 AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
     : _name(std::move(name)), _channels(channels), _frames(0) {
     if (_channels != 1 && _channels != 2)
@@ -23,7 +29,14 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
         pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
     }
     samples = {};  // the float copy goes before the coded one is made
-    _pcm = LosslessPcm(pcm.data(), _frames, _channels);
+#if defined(PD_NO_THREADS)
+    // Without worker threads a piece of music is made in steps between frames, but coding it
+    // would take one step of tens of milliseconds: music stays plain there, effects are coded.
+    const auto coding = _frames > kPlainAboveFrames ? LosslessPcm::Coding::Plain : LosslessPcm::Coding::Predicted;
+#else
+    const auto coding = LosslessPcm::Coding::Predicted;
+#endif
+    _pcm = LosslessPcm(pcm.data(), _frames, _channels, coding);
 }
 
 AudioClip::AudioClip(std::string name, int channels, std::size_t frames)

@@ -153,8 +153,9 @@ Choice Choose(const std::int32_t* x, std::size_t n, std::int32_t* e) {
 
 }  // namespace
 
-LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int channels)
+LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int channels, Coding coding)
     : _frames(frames), _channels(channels) {
+    const bool predict = coding == Coding::Predicted;
     if (channels != 1 && channels != 2) throw std::invalid_argument("LosslessPcm: channels must be 1 or 2");
     const auto ch = static_cast<std::size_t>(channels);
     std::vector<std::int32_t> x(kBlockFrames), side(kBlockFrames);
@@ -166,8 +167,10 @@ LosslessPcm::LosslessPcm(const std::int16_t* samples, std::size_t frames, int ch
         for (std::size_t c = 0; c < ch; ++c) out.Put(static_cast<std::uint16_t>(samples[first * ch + c]), 16);
         for (std::size_t c = 0; c < ch; ++c) {
             for (std::size_t i = 0; i < n; ++i) x[i] = samples[(first + i) * ch + c];
-            Choice how = n > 1 ? Choose(x.data(), n, e.data()) : Choice{};
-            if (c == 1) {
+            Choice how = predict && n > 1 ? Choose(x.data(), n, e.data()) : Choice{};
+            if (c == 1 && !predict) {
+                out.Put(0u, 1);
+            } else if (c == 1) {
                 // The right channel, or its difference from the left where that is cheaper (a
                 // sound panned near the middle).
                 for (std::size_t i = 0; i < n; ++i) side[i] = x[i] - samples[(first + i) * ch];

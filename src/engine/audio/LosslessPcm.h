@@ -16,9 +16,13 @@ public:
     // What DecodeBlock writes: a block's frames and the one after them.
     static constexpr std::size_t kDecodedFrames = kBlockFrames + 1;
 
+    // Predicted: the small coding. Plain: every value as it is (the size of plain 16-bit samples),
+    // for where coding would take a frame's time on the main thread (no worker threads).
+    enum class Coding { Predicted, Plain };
+
     LosslessPcm() = default;
     // channels is 1 or 2; samples holds frames * channels values.
-    LosslessPcm(const std::int16_t* samples, std::size_t frames, int channels);
+    LosslessPcm(const std::int16_t* samples, std::size_t frames, int channels, Coding coding = Coding::Predicted);
 
     std::size_t frames() const { return _frames; }
     int channels() const { return _channels; }

@@ -43,30 +43,33 @@ std::vector<std::int16_t> Silence(std::size_t n) { return std::vector<std::int16
 TEST(LosslessPcm, EveryValueComesBackForAnySignalLengthAndChannelCount) {
     const std::pair<const char*, Signal> signals[] = {{"extremes", Extremes}, {"opposed", Opposed}, {"noise", Noise}, {"tone", Tone}, {"silence", Silence}};
     const std::size_t B = LosslessPcm::kBlockFrames;
-    for (const auto& [name, make] : signals)
-        for (int channels : {1, 2})
-            for (std::size_t frames : {std::size_t{0}, std::size_t{1}, std::size_t{2}, B - 1, B, B + 1, 3 * B + 17}) {
-                const auto ch = static_cast<std::size_t>(channels);
-                const std::vector<std::int16_t> in = make(frames * ch);
-                const LosslessPcm coded(in.data(), frames, channels);
-                const std::string what = std::string(name) + " " + std::to_string(channels) + "ch " + std::to_string(frames);
-                ASSERT_EQ(coded.DecodeAll(), in) << what;
-                ASSERT_EQ(coded.blocks(), (frames + B - 1) / B) << what;
-                // Each block alone, with the frame after it: the next block's first, the clip's first after the last.
-                std::vector<std::int16_t> out(LosslessPcm::kDecodedFrames * ch);
-                for (std::size_t b = 0; b < coded.blocks(); ++b) {
-                    const std::size_t n = coded.DecodeBlock(b, out.data());
-                    ASSERT_EQ(n, std::min(B, frames - b * B)) << what;
-                    const std::size_t after = b + 1 < coded.blocks() ? (b + 1) * B : 0;
-                    for (std::size_t c = 0; c < ch; ++c) {
-                        ASSERT_EQ(out[c], in[b * B * ch + c]) << what << " block " << b;
-                        ASSERT_EQ(out[n * ch + c], in[after * ch + c]) << what << " after block " << b;
+    const LosslessPcm::Coding codings[] = {LosslessPcm::Coding::Predicted, LosslessPcm::Coding::Plain};
+    for (const auto coding : codings)
+        for (const auto& [name, make] : signals)
+            for (int channels : {1, 2})
+                for (std::size_t frames : {std::size_t{0}, std::size_t{1}, std::size_t{2}, B - 1, B, B + 1, 3 * B + 17}) {
+                    const auto ch = static_cast<std::size_t>(channels);
+                    const std::vector<std::int16_t> in = make(frames * ch);
+                    const LosslessPcm coded(in.data(), frames, channels, coding);
+                    const std::string what = std::string(coding == LosslessPcm::Coding::Plain ? "plain " : "") + name + " " +
+                                             std::to_string(channels) + "ch " + std::to_string(frames);
+                    ASSERT_EQ(coded.DecodeAll(), in) << what;
+                    ASSERT_EQ(coded.blocks(), (frames + B - 1) / B) << what;
+                    // Each block alone, with the frame after it: the next block's first, the clip's first after the last.
+                    std::vector<std::int16_t> out(LosslessPcm::kDecodedFrames * ch);
+                    for (std::size_t b = 0; b < coded.blocks(); ++b) {
+                        const std::size_t n = coded.DecodeBlock(b, out.data());
+                        ASSERT_EQ(n, std::min(B, frames - b * B)) << what;
+                        const std::size_t after = b + 1 < coded.blocks() ? (b + 1) * B : 0;
+                        for (std::size_t c = 0; c < ch; ++c) {
+                            ASSERT_EQ(out[c], in[b * B * ch + c]) << what << " block " << b;
+                            ASSERT_EQ(out[n * ch + c], in[after * ch + c]) << what << " after block " << b;
+                        }
+                    }
+                    if (!in.empty()) {
+                        EXPECT_EQ(coded.At(in.size() - 1), in.back()) << what;
                     }
                 }
-                if (!in.empty()) {
-                    EXPECT_EQ(coded.At(in.size() - 1), in.back()) << what;
-                }
-            }
     const std::vector<std::int16_t> one = Tone(4);
     EXPECT_THROW(LosslessPcm(one.data(), 4, 1).At(4), std::out_of_range);
     EXPECT_THROW(LosslessPcm(one.data(), 2, 3), std::invalid_argument);
@@ -77,6 +80,7 @@ TEST(LosslessPcm, NoiseCostsLittleMoreThanPlainAndTonesAFractionOfIt) {
     const std::vector<std::int16_t> noise = Noise(frames), tone = Tone(frames);
     EXPECT_LT(LosslessPcm(noise.data(), frames, 1).bytes(), frames * 2 * 102 / 100);
     EXPECT_LT(LosslessPcm(tone.data(), frames, 1).bytes(), frames * 2 / 3);
+    EXPECT_LT(LosslessPcm(tone.data(), frames, 1, LosslessPcm::Coding::Plain).bytes(), frames * 2 * 101 / 100);
 }
 
 TEST(LosslessPcm, TheShippedSoundsTakeLessThanHalfTheir16BitSize) {
