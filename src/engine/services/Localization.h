@@ -57,6 +57,8 @@ public:
     // The same without a copy: the table's own string, or key itself when missing (so the result
     // lives as long as key does).
     const std::string& StringFor(const std::string& key) const;
+    // A temporary key would leave the missing key's result dangling.
+    const std::string& StringFor(std::string&&) const = delete;
     bool HasString(const std::string& key) const;
     // A table by locale code (null if not loaded).
     const std::unordered_map<std::string, std::string>* Table(const std::string& code) const;

@@ -135,7 +135,8 @@ TEST_F(LocalizationTest, LabelsGetRoomForTheirEntriesAheadWithoutShowingOrWarnin
     Log::ClearCapture();
 
     LocalizedText::KeepRoomForTexts();
-    const std::string& entry = l.StringFor("tricks.comboMax");
+    const std::string key = "tricks.comboMax";
+    const std::string& entry = l.StringFor(key);
     EXPECT_GE(hidden->text.capacity(), entry.size());
     EXPECT_EQ(hidden->text, "x") << "room only: the label shows its entry when it is enabled";
     EXPECT_FALSE(Log::Contains("no.such.label")) << "a missing entry is warned about when shown, not ahead";
