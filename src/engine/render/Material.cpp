@@ -4,6 +4,7 @@
 
 #include "engine/core/ContentJson.h"
 #include "engine/core/RecycledBlocks.h"
+#include "engine/render/Mesh.h"
 #include "engine/core/Reflection.h"
 
 DESCRIBE_ENUM(engine::BlendMode, {"Alpha", 0}, {"Additive", 1});
@@ -82,6 +83,10 @@ void Material::RegisterLoader() {
         const std::string file = path.size() > 5 && path.substr(path.size() - 5) == ".json" ? path : path + ".json";
         return FromJson(ReadContentJson(file), file);
     });
+}
+
+bool Material::solidOn(const Mesh& mesh) const {
+    return transparent && blend == BlendMode::Alpha && color.a >= kOpaqueAlpha && mesh.opaqueColours();
 }
 
 }  // namespace engine

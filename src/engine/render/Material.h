@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Mesh;
+
 template <typename T> struct Schema;
 
 enum class BlendMode { Alpha = 0, Additive = 1 };
@@ -42,7 +44,13 @@ public:
     bool LooksLike(const Material& other) const;
     void SetColor(Color c) { color = c; }
     // Drawn in the blended pass, back to front.
-    bool isBlended() const { return transparent || blend == BlendMode::Additive || color.a < 0.999f; }
+    // Alpha from which a colour counts as solid: blending it would change a channel by under 1/4 of a step.
+    static constexpr float kOpaqueAlpha = 0.999f;
+    bool isBlended() const { return transparent || blend == BlendMode::Additive || color.a < kOpaqueAlpha; }
+    // A see-through material faded fully in over a mesh with no see-through colour: alpha blending
+    // at full alpha gives what drawing it solid gives, so it can go with the opaque work, and the
+    // depth test then spares what it hides (a backdrop faded in around the rider hides the far world).
+    bool solidOn(const Mesh& mesh) const;
     // Materials with the same key draw in one batch; the colour travels per instance.
     std::uint32_t stateKey() const;
 

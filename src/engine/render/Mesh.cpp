@@ -1,11 +1,13 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
 #include "engine/core/ContentJson.h"
 #include "engine/core/GlmInterop.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -205,6 +207,14 @@ void MeshPart::Describe(Schema<MeshPart>& s) {
 }
 
 Mesh::Mesh() : id(NextMeshId()) {}
+
+bool Mesh::opaqueColours() const {
+    if (_opaqueVersion != version) {
+        _opaqueVersion = version;
+        _opaqueColours = std::all_of(vertices.begin(), vertices.end(), [](const MeshVertex& v) { return v.color.w >= Material::kOpaqueAlpha; });
+    }
+    return _opaqueColours;
+}
 
 void Mesh::RecalculateBounds() {
     bounds = {};

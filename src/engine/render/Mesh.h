@@ -60,6 +60,8 @@ public:
     std::uint64_t version = 1;         // grows when vertices change
 
     std::size_t triangleCount() const { return vertices.size() / 3; }
+    // True when no vertex colour is see-through (remembered until the version changes).
+    bool opaqueColours() const;
     void RecalculateBounds();
     void AddPart(const MeshPart& part);
 
@@ -68,6 +70,10 @@ public:
     // Parses {"parts": [...]} or a single part; errors name the file and field.
     static std::shared_ptr<Mesh> FromJson(JsonView doc, const std::string& file);
     static void RegisterLoader();
+
+private:
+    mutable std::uint64_t _opaqueVersion = 0;
+    mutable bool _opaqueColours = true;
 };
 
 }  // namespace engine

@@ -95,11 +95,16 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         const Mesh* mesh = mr->MeshAt(nearest2);
         const mat4& model = r->transform()->localToWorldMatrix();
         const float depth = math::Dot(wb.center() - view.position, view.forward);
+        // A blended piece around the camera (a backdrop the view is inside of) lies behind all the
+        // rest, whatever its centre's depth: it goes first, the larger of two such first.
+        const bool surrounds = nearest2 <= 0.0f;
+        const float backdropDepth = surrounds ? kSurroundingDepth + math::Length(wb.max - wb.min) : depth;
         const auto addOne = [&](const Material& m) {
             // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
             if (pastFog && m.fog) return;
-            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(), depth};
-            (m.isBlended() ? _blendedItems : _opaqueItems).push_back(it);
+            const bool blended = m.isBlended() && !m.solidOn(*mesh);
+            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(), blended ? backdropDepth : depth};
+            (blended ? _blendedItems : _opaqueItems).push_back(it);
         };
         if (r->materials.empty()) addOne(DefaultMaterial());
         for (const auto& m : r->materials)

@@ -59,6 +59,8 @@ public:
     // Opaque work is drawn in bands of this many units along the view, nearest first; inside a
     // band, one instanced batch per mesh and state.
     static constexpr float kOpaqueBand = 6.0f;
+    // Blended depth given to a piece whose bounds hold the camera (plus its size): beyond any scene.
+    static constexpr float kSurroundingDepth = 1.0e6f;
     std::vector<InstanceData> instances;
     std::vector<DynamicVertex> dynamicVertices;
     std::vector<DrawBatch> opaque;

@@ -63,11 +63,18 @@ void Image::Populate(DrawList2D& list) {
     const float us[4] = {0, b.x / size.x, 1 - b.z / size.x, 1};
     // v runs from the top; ys run from the bottom.
     const float vs[4] = {1, 1 - b.y / size.y, b.w / size.y, 0};
+    // A plain centre (most of a stretched panel) goes last and without the texture: a software
+    // rasteriser would filter a texture for every one of its pixels. The slices never overlap, so
+    // the order does not change the picture.
+    vec4 centre;
+    const bool plainCentre = sprite->PlainCentre(centre);
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix) {
-            if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy]) continue;
+            if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy] || (plainCentre && ix == 1 && iy == 1)) continue;
             AddLocalQuad(list, m, xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c, tex);
         }
+    if (plainCentre && xs[2] > xs[1] && ys[2] > ys[1])
+        AddLocalQuad(list, m, xs[1], ys[1], xs[2], ys[2], us[1], vs[2], us[2], vs[1], c * centre, nullptr);
 }
 
 }  // namespace engine

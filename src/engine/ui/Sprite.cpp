@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/ContentJson.h"
 #include "engine/core/Reflection.h"
@@ -157,6 +158,32 @@ std::shared_ptr<Sprite> Sprite::FromPixels(int width, int height, std::vector<st
     sprite->texture->pixels = std::move(pixels);
     sprite->border = border;
     return sprite;
+}
+
+bool Sprite::PlainCentre(vec4& colour) const {
+    if (!texture) return false;
+    const Texture2D& t = *texture;
+    if (_centreVersion != t.version || _centreBorder != border) {
+        _centreVersion = t.version;
+        _centreBorder = border;
+        _centrePlain = false;
+        const std::size_t bpp = t.bytesPerPixel();
+        if (t.width <= 0 || t.height <= 0 || t.pixels.size() < std::size_t(t.width) * std::size_t(t.height) * bpp) return false;
+        if (border.x + border.z >= float(t.width) || border.y + border.w >= float(t.height)) return false;  // no centre
+        // The centre's texels and one more on each side: a filtered sample at its edge reads those.
+        // Rows run top to bottom, so the top border (w) is where rows start.
+        const int x0 = std::max(0, int(std::floor(border.x)) - 1), x1 = std::min(t.width, int(std::ceil(float(t.width) - border.z)) + 1);
+        const int y0 = std::max(0, int(std::floor(border.w)) - 1), y1 = std::min(t.height, int(std::ceil(float(t.height) - border.y)) + 1);
+        if (x0 >= x1 || y0 >= y1) return false;
+        const std::uint8_t* first = &t.pixels[(std::size_t(y0) * std::size_t(t.width) + std::size_t(x0)) * bpp];
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (std::memcmp(&t.pixels[(std::size_t(y) * std::size_t(t.width) + std::size_t(x)) * bpp], first, bpp) != 0) return false;
+        _centrePlain = true;
+        _centreColour = bpp == 4 ? vec4(first[0], first[1], first[2], first[3]) / 255.0f : vec4(1.0f, 1.0f, 1.0f, first[0] / 255.0f);
+    }
+    if (_centrePlain) colour = _centreColour;
+    return _centrePlain;
 }
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {

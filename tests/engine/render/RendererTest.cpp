@@ -57,7 +57,7 @@ TEST(RenderQueue, OpaqueWorkGoesNearBandsFirstBatchedByMeshAndBlendedSortsBackTo
     auto tree = MeshOf({{"primitive", "cone"}}, "test/tree.json");
     auto rock = MeshOf({{"primitive", "sphere"}}, "test/rock.json");
     auto lit = MaterialOf({{"color", "#FFFFFF"}});
-    auto glass = MaterialOf({{"transparent", true}}, "test/glass.json");
+    auto glass = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/glass.json");
     std::vector<Renderer*> visible;
     for (int i = 0; i < 300; ++i) {
         MeshRenderer* r = MakeBox({float(i % 10), 0, 10.0f + float(i)});
@@ -108,7 +108,7 @@ TEST(RenderQueue, BlendedNeighboursOfOneMeshAndMaterialGoAsOneDrawInTheirOrder) 
     Camera* cam = MakeCamera({0, 0, 0});
     auto lamp = MeshOf({{"primitive", "sphere"}}, "test/lamp.json");
     auto glow = MaterialOf({{"transparent", true}, {"blend", "Additive"}}, "test/lampglow.json");
-    auto other = MaterialOf({{"transparent", true}}, "test/other.json");
+    auto other = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/other.json");
     std::vector<Renderer*> visible;
     for (float z : {30.0f, 50.0f, 40.0f, 10.0f}) {
         MeshRenderer* r = MakeBox({0, 0, z});
@@ -133,6 +133,72 @@ TEST(RenderQueue, BlendedNeighboursOfOneMeshAndMaterialGoAsOneDrawInTheirOrder) 
     EXPECT_EQ(q.blended[2].material, other.get());
     EXPECT_EQ(q.blended[3].instanceCount, 1u);
     EXPECT_NEAR(q.instances[q.blended[3].firstInstance].model[3].z, 5.0f, 1e-4f);
+}
+
+// Alpha blending at full alpha gives what drawing solid gives, so such work joins the opaque pass
+// (written to depth, it spares the shading of what it hides); anything that can show through stays blended.
+TEST(RenderQueue, ASeeThroughMaterialFadedFullyInOverSolidColoursIsDrawnWithTheOpaqueWork) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto solid = MeshOf({{"primitive", "box"}}, "test/solid.json");
+    auto seeThrough = MeshOf({{"primitive", "box"}, {"color", {1, 1, 1, 0.4}}}, "test/seethrough.json");
+    struct Case {
+        const char* what;
+        json material;
+        std::shared_ptr<Mesh> mesh;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"see-through material at full alpha", {{"transparent", true}}, solid, true},
+        {"see-through material half faded", {{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, solid, false},
+        {"at full alpha over see-through vertex colours", {{"transparent", true}}, seeThrough, false},
+        {"additive light at full alpha", {{"transparent", true}, {"blend", "Additive"}}, solid, false},
+        {"an opaque material", json::object(), solid, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer* r = MakeBox({0, 0, 10});
+        r->mesh = c.mesh;
+        r->materials = {MaterialOf(c.material, "test/case" + std::to_string(index++) + ".json")};
+        RenderQueue q;
+        q.Build(CameraView::Of(*cam, 540, 960), {r});
+        EXPECT_EQ(q.opaque.size(), c.opaque ? 1u : 0u);
+        EXPECT_EQ(q.blended.size(), c.opaque ? 0u : 1u);
+        r->gameObject()->SetActive(false);
+    }
+    // A mesh whose colours change to see-through is blended again.
+    MeshRenderer* r = MakeBox({0, 0, 10});
+    r->mesh = MeshOf({{"primitive", "box"}}, "test/changing.json");
+    r->materials = {MaterialOf({{"transparent", true}}, "test/fading.json")};
+    RenderQueue q;
+    q.Build(CameraView::Of(*cam, 540, 960), {r});
+    EXPECT_EQ(q.opaque.size(), 1u);
+    r->mesh->vertices[0].color.w = 0.5f;
+    ++r->mesh->version;
+    q.Build(CameraView::Of(*cam, 540, 960), {r});
+    EXPECT_EQ(q.blended.size(), 1u);
+}
+
+// A backdrop the camera is inside of (a dome around the rider) lies behind every other blended
+// piece, however near its centre is; of two such, the larger goes first. Sorting it by its centre
+// painted it over the pieces inside it whose centres lay further.
+TEST(RenderQueue, ABlendedBackdropAroundTheCameraIsDrawnBehindTheRestOfTheBlendedWork) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    auto half = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/half.json");
+    MeshRenderer* inside = MakeBox({0, 0, 30}, "Star");
+    MeshRenderer* dome = MakeBox({0, 0, 5}, "Dome");
+    dome->mesh = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"inverted", true}}, "test/dome.json");
+    MeshRenderer* innerDome = MakeBox({0, 0, 8}, "InnerDome");
+    innerDome->mesh = MeshOf({{"primitive", "sphere"}, {"radius", 40}, {"inverted", true}}, "test/innerdome.json");
+    for (MeshRenderer* r : {inside, dome, innerDome}) r->materials = {half};
+    RenderQueue q;
+    q.Build(CameraView::Of(*cam, 540, 960), {inside, innerDome, dome});
+    ASSERT_EQ(q.blended.size(), 3u);
+    EXPECT_EQ(q.blended[0].mesh, dome->mesh.get());
+    EXPECT_EQ(q.blended[1].mesh, innerDome->mesh.get());
+    EXPECT_EQ(q.blended[2].mesh, inside->mesh.get());
 }
 
 TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
