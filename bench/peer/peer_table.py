@@ -25,6 +25,11 @@ gears = shutil.which("glxgears") or "/usr/bin/glxgears"
 bare = f"{work}/baregl"
 tick = os.sysconf("SC_CLK_TCK")
 shots = os.environ.get("PD_BENCH_FRAME_TIMES_DIR", "")
+# The virtual display has no sound card. Each program gets one that plays into nothing but pulls
+# and mixes as a real one does (SDL's dummy driver for ours, OpenAL's null one for the peer): without
+# it the peer's music stream retries a failed device in a loop that stalls its frames, and ours
+# would skip the mix a phone does.
+SOUND_CARD = {"SDL_AUDIODRIVER": "dummy", "ALSOFT_DRIVERS": "null"}
 
 
 def cpu_seconds(pid):
@@ -66,7 +71,7 @@ def run(name, argv, display, settle, keys=(), shot=None):
         os.remove(log)
     home = f"{work}/home-{name.split('-')[0]}"
     os.makedirs(home, exist_ok=True)
-    env = dict(os.environ, DISPLAY=display, HOME=home, PD_SWAP_LOG=log, LD_PRELOAD=f"{work}/swapcount.so")
+    env = dict(os.environ, DISPLAY=display, HOME=home, PD_SWAP_LOG=log, LD_PRELOAD=f"{work}/swapcount.so", **SOUND_CARD)
     if shot:
         env["PD_SWAP_SHOT"] = shot
     start = time.monotonic()
@@ -118,7 +123,7 @@ def launch(name, argv, display):
     frame that takes input). Returns the phases as ms from exec, or None."""
     data = f"{work}/data-{name}"
     shutil.rmtree(data, ignore_errors=True)
-    env = dict(os.environ, DISPLAY=display, HOME=f"{work}/home-ours")
+    env = dict(os.environ, DISPLAY=display, HOME=f"{work}/home-ours", **SOUND_CARD)
     os.makedirs(env["HOME"], exist_ok=True)
     start = time.monotonic()
     p = subprocess.Popen(["taskset", "-c", cores] + argv + ["--data-dir", data], env=env, stdout=subprocess.DEVNULL,
