@@ -6,6 +6,12 @@
 
 namespace engine {
 
+#if defined(PD_NO_THREADS)
+namespace {
+constexpr std::size_t kPlainAboveFrames = 4 * kAudioSampleRate;  // longer than any effect
+}  // namespace
+#endif
+
 AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
     : _name(std::move(name)), _channels(channels), _frames(0) {
     if (_channels != 1 && _channels != 2)
@@ -17,11 +23,20 @@ AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
         if (std::isfinite(samples[i])) peak = std::max(peak, std::abs(samples[i]));
     _scale = peak / 32767.0f;
     const float toPcm = 32767.0f / peak;
-    _pcm.resize(count);
+    std::vector<std::int16_t> pcm(count);
     for (std::size_t i = 0; i < count; ++i) {
         const float v = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-        _pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(v * toPcm, -32767.0f, 32767.0f)));
     }
+    samples = {};  // the float copy goes before the coded one is made
+#if defined(PD_NO_THREADS)
+    // Without worker threads a piece of music is made in steps between frames, but coding it
+    // would take one step of tens of milliseconds: music stays plain there, effects are coded.
+    const auto coding = _frames > kPlainAboveFrames ? LosslessPcm::Coding::Plain : LosslessPcm::Coding::Predicted;
+#else
+    const auto coding = LosslessPcm::Coding::Predicted;
+#endif
+    _pcm = LosslessPcm(pcm.data(), _frames, _channels, coding);
 }
 
 AudioClip::AudioClip(std::string name, int channels, std::size_t frames)
@@ -64,8 +79,9 @@ void AudioClip::WaitReady() const {
 
 std::vector<float> AudioClip::samples() const {
     WaitReady();
-    std::vector<float> out(_pcm.size());
-    for (std::size_t i = 0; i < _pcm.size(); ++i) out[i] = sample(i);
+    const std::vector<std::int16_t> pcm = _pcm.DecodeAll();
+    std::vector<float> out(pcm.size());
+    for (std::size_t i = 0; i < pcm.size(); ++i) out[i] = static_cast<float>(pcm[i]) * _scale;
     return out;
 }
 

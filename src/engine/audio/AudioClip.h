@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/LosslessPcm.h"
+
 #include "engine/core/Assets.h"
 
 namespace engine {
@@ -51,11 +53,12 @@ public:
     int channels() const { return _channels; }
     std::size_t frames() const { return _frames; }
     float length() const { return static_cast<float>(_frames) / kAudioSampleRate; }
-    // Interleaved 16-bit values; sample = value * sampleScale(). These wait for a pending clip's
-    // samples; the mixer asks ready() first, so it never waits.
-    const std::int16_t* pcm() const { WaitReady(); return _pcm.data(); }
+    // Interleaved 16-bit values, coded losslessly; sample = value * sampleScale(). These wait for a
+    // pending clip's samples; the mixer asks ready() first, so it never waits.
+    const LosslessPcm& pcm() const { WaitReady(); return _pcm; }
     float sampleScale() const { WaitReady(); return _scale; }
-    float sample(std::size_t index) const { WaitReady(); return static_cast<float>(_pcm[index]) * _scale; }
+    // One value (decodes its block: for many, samples()).
+    float sample(std::size_t index) const { WaitReady(); return static_cast<float>(_pcm.At(index)) * _scale; }
     // The samples as float (a copy).
     std::vector<float> samples() const;
 
@@ -63,7 +66,7 @@ private:
     std::string _name;
     int _channels;
     std::size_t _frames;
-    std::vector<std::int16_t> _pcm;
+    LosslessPcm _pcm;
     float _scale = 1.0f / 32767.0f;
     std::atomic<bool> _ready{true};
     mutable std::atomic<bool> _wanted{false};

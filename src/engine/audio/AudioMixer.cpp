@@ -343,6 +343,7 @@ void AudioMixer::Apply(const Command& c) {
                 return;
             }
             v->clip = c.clip;
+            v->block = kNoBlock;
             v->position = 0.0;
             v->scale = std::isfinite(c.scale) ? std::max(c.scale, 0.0f) : 0.0f;
             v->gain = c.params.volume * v->scale;
@@ -384,7 +385,7 @@ void AudioMixer::MixVoice(Voice& v) {
     const SourceParams& p = _sourceParams[static_cast<std::size_t>(v.slot)];
     float* bus = _groupStates[static_cast<std::size_t>(p.group)].bus;
     const AudioClip& clip = *v.clip;
-    const std::int16_t* d = clip.pcm();
+    const LosslessPcm& pcm = clip.pcm();
     const float unit = clip.sampleScale();
     const std::size_t frames = clip.frames();
     const bool stereo = clip.channels() == 2;
@@ -402,17 +403,22 @@ void AudioMixer::MixVoice(Voice& v) {
         }
         const auto i0 = static_cast<std::size_t>(pos);
         const auto t = static_cast<float>(pos - static_cast<double>(i0));
-        std::size_t i1 = i0 + 1;
-        const bool hasNext = i1 < frames || loop;
-        if (i1 >= frames) i1 = 0;
+        const bool hasNext = i0 + 1 < frames || loop;
+        if (i0 / LosslessPcm::kBlockFrames != v.block) {
+            v.block = i0 / LosslessPcm::kBlockFrames;
+            pcm.DecodeBlock(v.block, v.decoded.data());
+        }
+        // The decoded block ends with the frame after it (the clip's first after its last block).
+        const std::size_t j0 = i0 - v.block * LosslessPcm::kBlockFrames, j1 = j0 + 1;
+        const std::int16_t* d = v.decoded.data();
         float l, r;
         if (stereo) {
-            const float l0 = d[2 * i0] * unit, r0 = d[2 * i0 + 1] * unit;
-            const float l1 = hasNext ? d[2 * i1] * unit : 0.0f, r1 = hasNext ? d[2 * i1 + 1] * unit : 0.0f;
+            const float l0 = d[2 * j0] * unit, r0 = d[2 * j0 + 1] * unit;
+            const float l1 = hasNext ? d[2 * j1] * unit : 0.0f, r1 = hasNext ? d[2 * j1 + 1] * unit : 0.0f;
             l = l0 + (l1 - l0) * t;
             r = r0 + (r1 - r0) * t;
         } else {
-            const float s0 = d[i0] * unit, s1 = hasNext ? d[i1] * unit : 0.0f;
+            const float s0 = d[j0] * unit, s1 = hasNext ? d[j1] * unit : 0.0f;
             l = r = s0 + (s1 - s0) * t;
         }
         gain += dg;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/audio/AudioLog.h"
+#include "engine/audio/LosslessPcm.h"
 #include "engine/audio/AudioMixerDefinition.h"
 #include "engine/audio/AudioMixerGroup.h"
 #include "engine/audio/AudioMixerSnapshot.h"
@@ -105,7 +106,11 @@ private:
         std::uint32_t serial = 0;  // non-zero: the source's main voice
         int fade = -1;             // frames left of a cut-off fade, -1 when not fading
         std::uint64_t started = 0;
+        // The clip's block being played, decoded (with the frame after it).
+        std::size_t block = kNoBlock;
+        std::array<std::int16_t, LosslessPcm::kDecodedFrames * 2> decoded{};
     };
+    static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);
     struct GroupState {
         int parent = -1;
         bool filters = false;

@@ -529,8 +529,11 @@ void World::KeepRoom() {
     _routineScheduler.KeepRoom(eighth(behaviours));
     _delayedCalls.KeepRoom(sixteenth(behaviours));
     for (System* s : _systems) s->KeepRoom();
-    // Last, so that what the lists above took is not counted as in use.
-    RecycledBlocks::KeepSpares(8, 16);
+    // Last, so that what the lists above took is not counted as in use. A thirty-second of what
+    // is in use: a level's objects are mostly its pools, made once, and what its frames add beyond
+    // them (effects, power-up visuals) stays far below that in every level; an eighth kept about a
+    // megabyte more idle.
+    RecycledBlocks::KeepSpares(32, 16);
 }
 
 }  // namespace engine

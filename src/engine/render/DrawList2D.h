@@ -2,6 +2,7 @@
 // Screen-space drawing shared by the user interface (which fills it each frame) and the renderer
 // (which draws it over every camera). Pixels, origin bottom-left, straight alpha.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Assets.h"
@@ -18,11 +19,17 @@ public:
     int width = 0, height = 0;
     Format format = Format::Rgba8;
     std::vector<std::uint8_t> pixels;  // rows top to bottom
+    // Pixels that can be made again (a picture decoded afresh from its file's bytes): where this is
+    // given, pixels may be empty; the renderer asks for them when it uploads and drops them after.
+    std::function<std::vector<std::uint8_t>()> remakePixels;
     // Texture coordinates are given for a picture this tall, of which only the top `height` rows
     // exist (0: height). A glyph atlas grows downwards this way while the coordinates of the glyphs
     // already placed stay as they are. A power of two times height, so that drawing scales exactly.
     int uvHeight = 0;
     std::size_t bytesPerPixel() const { return format == Format::Rgba8 ? 4 : 1; }
+    std::size_t byteCount() const { return std::size_t(width) * std::size_t(height) * bytesPerPixel(); }
+    // Whether there is a picture to draw: pixels in memory, or a way to make them.
+    bool drawable() const { return width > 0 && height > 0 && (pixels.size() >= byteCount() || remakePixels); }
     std::uint64_t version = 1;
     bool linearFilter = true;
     unsigned gpuHandle = 0;  // the renderer's

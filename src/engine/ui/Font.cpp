@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/MappedFile.h"
 
 namespace engine {
 
@@ -23,10 +23,29 @@ const bool fontLoaderRegistered = [] {
     Assets::RegisterLoader<Font>([](const std::string& path) { return Font::Load(path); });
     return true;
 }();
+
+// Whether the font's table directory, and every table it names, lie inside the file: the
+// rasteriser trusts them, and a cut-off file must be refused, not read past its end.
+bool TablesInside(const unsigned char* data, std::size_t size, int offset) {
+    auto be = [&](std::size_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | data[at + std::size_t(i)];
+        return v;
+    };
+    const auto start = std::size_t(offset);
+    if (offset < 0 || start + 12 > size) return false;
+    const std::size_t tables = be(start + 4, 2);
+    if (start + 12 + 16 * tables > size) return false;
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t entry = start + 12 + 16 * t;
+        if (be(entry + 8, 4) + be(entry + 12, 4) > size) return false;
+    }
+    return true;
+}
 }  // namespace
 
 struct Font::Impl {
-    std::string bytes;
+    MappedFile bytes;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     float EmScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
@@ -36,24 +55,26 @@ Font::Font() : _impl(std::make_unique<Impl>()) { ResetAtlas(); }
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-    std::optional<std::string> bytes;
-    if (Assets::Exists(path)) bytes = fs::ReadFile(Assets::FullPath(path));
+    std::optional<MappedFile> file;
+    if (Assets::Exists(path)) file = MappedFile::Open(Assets::FullPath(path));
 #ifdef PD_UI_BUILD_CONTENT_DIR
-    if (!bytes) bytes = fs::ReadFile(std::string(PD_UI_BUILD_CONTENT_DIR) + "/" + path);
+    if (!file) file = MappedFile::Open(std::string(PD_UI_BUILD_CONTENT_DIR) + "/" + path);
 #endif
-    if (!bytes) throw ContentError("content/" + path + ": font file not found (looked in the content folder and the build's content folder)");
-    return FromBytes(std::move(*bytes), path);
+    if (!file) throw ContentError("content/" + path + ": font file not found (looked in the content folder and the build's content folder)");
+    return FromFile(std::move(*file), path);
 }
 
-std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& path) {
+std::shared_ptr<Font> Font::FromBytes(std::string bytes, const std::string& path) { return FromFile(MappedFile(std::move(bytes)), path); }
+
+std::shared_ptr<Font> Font::FromFile(MappedFile file, const std::string& path) {
     auto font = std::make_shared<Font>();
     font->path = path;
     font->_atlas.path = path + "#atlas";
     Impl& impl = *font->_impl;
-    impl.bytes = std::move(bytes);
-    const auto* data = reinterpret_cast<const unsigned char*>(impl.bytes.data());
+    impl.bytes = std::move(file);
+    const unsigned char* data = impl.bytes.data();
     const int offset = impl.bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&impl.info, data, offset))
+    if (!TablesInside(data, impl.bytes.size(), offset) || !stbtt_InitFont(&impl.info, data, offset))
         throw ContentError("content/" + path + ": not a TrueType font");
     stbtt_GetFontVMetrics(&impl.info, &impl.ascent, &impl.descent, &impl.lineGap);
     return font;

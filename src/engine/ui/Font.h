@@ -5,7 +5,8 @@
 // it starts over (generation grows) when it is full.
 //
 // Content: "assets/fonts/NAME.ttf". The loader looks in the content folder first, then in the
-// build's own content folder, where the build copies the fonts the game ships with.
+// build's own content folder, where the build copies the fonts the game ships with. The file is
+// mapped, not read (engine::MappedFile): drawing touches only a few of its outlines.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "engine/render/DrawList2D.h"
 
 namespace engine {
+
+class MappedFile;
 
 class Font : public Asset {
 public:
@@ -48,6 +51,7 @@ public:
     std::uint64_t generation() const { return _generation; }
 
 private:
+    static std::shared_ptr<Font> FromFile(MappedFile file, const std::string& path);
     struct Impl;
     std::unique_ptr<Impl> _impl;
     Texture2D _atlas;

@@ -116,16 +116,29 @@ std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
 }
 
 std::shared_ptr<Sprite> DecodeImage(const std::string& file) {
-    const auto bytes = fs::ReadFile(Assets::FullPath(file));
+    auto bytes = fs::ReadFile(Assets::FullPath(file));
     if (!bytes) throw ContentError("content/" + file + ": cannot read the image file");
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), int(bytes->size()), &w, &h, &channels, 4);
-    if (!pixels) throw ContentError("content/" + file + ": not a readable image (" + std::string(stbi_failure_reason()) + ")");
-    std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
-    stbi_image_free(pixels);
+    // Decoded once here, so a broken file is refused as it loads; then only the file's bytes are
+    // kept (a few kilobytes for a picture of 256 KB) and the renderer decodes them when it uploads.
+    const auto encoded = std::make_shared<const std::string>(std::move(*bytes));
+    auto decode = [encoded](int& w, int& h) -> std::vector<std::uint8_t> {
+        int channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded->data()), int(encoded->size()), &w, &h, &channels, 4);
+        if (!pixels) return {};
+        std::vector<std::uint8_t> rgba(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
+        stbi_image_free(pixels);
+        return rgba;
+    };
+    int w = 0, h = 0;
+    if (decode(w, h).empty()) throw ContentError("content/" + file + ": not a readable image (" + std::string(stbi_failure_reason()) + ")");
     vec4 border(0.0f);
     if (Assets::Exists(file + ".json")) border = ReadBorder(ReadContentJson(file + ".json"), file + ".json");
-    return Sprite::FromPixels(w, h, std::move(rgba), border);
+    auto sprite = Sprite::FromPixels(w, h, {}, border);
+    sprite->texture->remakePixels = [decode] {
+        int width = 0, height = 0;
+        return decode(width, height);
+    };
+    return sprite;
 }
 
 const bool registered = [] {

@@ -33,8 +33,9 @@ const AudioLibrary& Shipped() {
 }
 
 std::vector<float> Mono(const AudioClip& c) {
+    const std::vector<float> all = c.samples();
     std::vector<float> m(c.frames());
-    for (std::size_t i = 0; i < c.frames(); ++i) m[i] = c.sample(i * static_cast<std::size_t>(c.channels()));
+    for (std::size_t i = 0; i < c.frames(); ++i) m[i] = all[i * static_cast<std::size_t>(c.channels())];
     return m;
 }
 

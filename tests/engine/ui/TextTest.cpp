@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UITestSupport.h"
+#include "engine/platform/FileSystem.h"
 
 using namespace engine;
 
@@ -30,6 +31,31 @@ TEST_F(TextTest, TheShippedFontLoadsAndCoversTheLettersOfEveryLanguage) {
     EXPECT_GT(font->LineHeight(40), 40.0f);
     EXPECT_GT(font->Ascent(40), 0.0f);
     EXPECT_LT(font->Descent(40), 0.0f);
+}
+
+TEST_F(TextTest, TheMappedFontDrawsAsTheReadOneAndACutOffFontIsRefused) {
+    const std::optional<std::string> bytes = fs::ReadFile(std::string(PD_UI_BUILD_CONTENT_DIR) + "/" + Font::kDefaultPath);
+    ASSERT_TRUE(bytes);
+    auto mapped = Font::Load(Font::kDefaultPath);
+    auto read = Font::FromBytes(*bytes, "read.ttf");
+    for (char32_t cp : {U'A', U'g', U'\u00e9'}) {
+        const int glyph = mapped->GlyphIndex(cp);
+        ASSERT_EQ(glyph, read->GlyphIndex(cp));
+        const Font::Glyph a = mapped->RasterGlyph(glyph, 24), b = read->RasterGlyph(glyph, 24);
+        EXPECT_EQ(a.boxMin, b.boxMin);
+        EXPECT_EQ(a.boxMax, b.boxMax);
+        EXPECT_EQ(a.uvMin, b.uvMin);
+    }
+    EXPECT_TRUE(mapped->atlas().pixels == read->atlas().pixels) << "the same glyphs, drawn from the mapped file and the read one";
+    // Cut inside the header, inside the table directory, and inside the tables.
+    for (std::size_t length : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{100}, bytes->size() / 2, bytes->size() - 1}) {
+        try {
+            Font::FromBytes(bytes->substr(0, length), "cut.ttf");
+            ADD_FAILURE() << "a font cut to " << length << " bytes was taken";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("cut.ttf"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(TextTest, MaxVisibleCharactersDrawsOnlyTheRevealedCharacters) {

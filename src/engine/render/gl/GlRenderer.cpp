@@ -418,8 +418,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
     Stream(GL_ELEMENT_ARRAY_BUFFER, _overlayIbo, _overlayICapacity, list.indices.data(), list.indices.size() * sizeof(std::uint32_t));
     for (const DrawCommand2D& cmd : list.commands) {
         if (!cmd.indexCount) continue;
-        const bool textured = cmd.texture && cmd.texture->width > 0 && cmd.texture->height > 0 &&
-            cmd.texture->pixels.size() >= std::size_t(cmd.texture->width) * std::size_t(cmd.texture->height) * cmd.texture->bytesPerPixel();
+        const bool textured = cmd.texture && cmd.texture->drawable();
         const Program& program = textured ? _overlay : _overlayPlain;
         if (current != &program) {
             g.UseProgram(program.id);
@@ -439,7 +438,15 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
             g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
             g.Uniform1f(_overlay.uvScale, t->uvHeight > 0 ? float(t->uvHeight) / float(t->height) : 1.0f);
             if (t->gpuVersion != t->version) {
+                if (t->remakePixels && t->pixels.size() < t->byteCount()) t->pixels = t->remakePixels();
+                // A picture that could not be made again shows as transparent, never as memory past its end.
+                if (t->pixels.size() < t->byteCount()) t->pixels.resize(t->byteCount(), 0);
                 UploadTexture(*t);
+                if (t->remakePixels) {
+                    // The driver holds its copy; these come back when a renderer uploads anew.
+                    t->pixels.clear();
+                    t->pixels.shrink_to_fit();
+                }
                 const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
