@@ -138,8 +138,8 @@ int Showcase(const std::string& path, int w, int h, float at, const float* pose)
     const bool ok = gpu.backend->SaveScreenshot(path);
     std::size_t vertices = 0;
     for (const auto& b : RenderSystem::Get().lastQueue().opaque) {
-        vertices += b.mesh->vertices.size() * b.instanceCount;
-        if (std::getenv("PD_SHOWCASE_VERBOSE")) std::printf("  %s: %zu x %u\n", b.mesh->path.c_str(), b.mesh->vertices.size(), b.instanceCount);
+        vertices += std::size_t(b.vertexCount) * b.instanceCount;
+        if (std::getenv("PD_SHOWCASE_VERBOSE")) std::printf("  %s: %u x %u\n", b.mesh->path.c_str(), b.vertexCount, b.instanceCount);
     }
     std::printf("main camera: %zu vertices in %zu opaque batches\n", vertices, RenderSystem::Get().lastQueue().opaque.size());
     std::printf("%s: %d objects, %d draw calls, %zu visible\n", path.c_str(), scene.objects, RenderSystem::Get().drawCalls(),

@@ -219,6 +219,44 @@ bool Mesh::opaqueColours() const {
 void Mesh::RecalculateBounds() {
     bounds = {};
     for (const auto& v : vertices) bounds.Encapsulate(v.position);
+    chunks.clear();
+    ++version;
+}
+
+void Mesh::SplitIntoChunks() {
+    chunks.clear();
+    const std::size_t triangles = triangleCount();
+    if (triangles < kChunkTriangles || !bounds.valid()) return;
+    const vec3 extent = bounds.max - bounds.min;
+    const auto cellsAlong = [](float length) {
+        return std::clamp(static_cast<int>(std::ceil(length / kChunkCell)), 1, kMaxChunkCells);
+    };
+    const int cols = cellsAlong(extent.x), rows = cellsAlong(extent.z);
+    if (cols * rows < 2) return;
+    const auto cellOf = [&](std::size_t t) {
+        const vec3 c = (vertices[t * 3].position + vertices[t * 3 + 1].position + vertices[t * 3 + 2].position) / 3.0f;
+        const int x = std::clamp(static_cast<int>((c.x - bounds.min.x) / extent.x * float(cols)), 0, cols - 1);
+        const int z = std::clamp(static_cast<int>((c.z - bounds.min.z) / extent.z * float(rows)), 0, rows - 1);
+        return z * cols + x;
+    };
+    // A counting sort by cell keeps the triangles of one cell in their original order.
+    std::vector<std::uint32_t> start(std::size_t(cols * rows) + 1, 0);
+    for (std::size_t t = 0; t < triangles; ++t) ++start[std::size_t(cellOf(t)) + 1];
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    std::vector<MeshVertex> sorted(vertices.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const std::uint32_t at = next[std::size_t(cellOf(t))]++;
+        for (int k = 0; k < 3; ++k) sorted[at * 3 + k] = vertices[t * 3 + k];
+    }
+    vertices = std::move(sorted);
+    for (std::size_t c = 0; c + 1 < start.size(); ++c) {
+        if (start[c] == start[c + 1]) continue;
+        MeshChunk chunk{start[c] * 3, (start[c + 1] - start[c]) * 3, {}};
+        for (std::uint32_t v = chunk.firstVertex; v < chunk.firstVertex + chunk.vertexCount; ++v) chunk.bounds.Encapsulate(vertices[v].position);
+        chunks.push_back(chunk);
+    }
+    if (chunks.size() < 2) chunks.clear();
     ++version;
 }
 
@@ -291,6 +329,7 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     }
     ctx.fieldPath.clear();
     if (mesh->vertices.empty()) ctx.Fail("at least one part with a visible shape", json::array());
+    mesh->SplitIntoChunks();
     // The parts grew the list geometrically; a mesh lives as long as its level, so it keeps no slack.
     mesh->vertices.shrink_to_fit();
     return mesh;

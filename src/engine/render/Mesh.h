@@ -51,18 +51,35 @@ struct MeshPart {
     static void Describe(Schema<MeshPart>& s);
 };
 
+// A run of a large mesh's triangles lying close together, with its own local bounds: a camera that
+// sees only part of the mesh (a ground strip mostly off-screen or behind the view) draws only these.
+struct MeshChunk {
+    std::uint32_t firstVertex = 0, vertexCount = 0;
+    Bounds bounds;  // local space
+};
+
 class Mesh : public Asset {
 public:
+    // A mesh this many triangles or more, wider or longer than one cell, is kept in chunks of about
+    // kChunkCell units across (at most kMaxChunkCells a side).
+    static constexpr std::size_t kChunkTriangles = 256;
+    static constexpr float kChunkCell = 8.0f;
+    static constexpr int kMaxChunkCells = 8;
+
     Mesh();
     std::vector<MeshVertex> vertices;  // three per triangle
     Bounds bounds;                     // local space
+    std::vector<MeshChunk> chunks;     // row by row along z, then along x; empty: drawn whole
     std::uint64_t id;                  // never reused, keys GPU buffers
     std::uint64_t version = 1;         // grows when vertices change
 
     std::size_t triangleCount() const { return vertices.size() / 3; }
     // True when no vertex colour is see-through (remembered until the version changes).
     bool opaqueColours() const;
-    void RecalculateBounds();
+    void RecalculateBounds();  // also drops the chunks, which no longer match
+    // Reorders the triangles into chunks by where their centres lie (a grid over x and z) when the
+    // mesh is large enough to gain from it; the set of triangles and each one's corners are unchanged.
+    void SplitIntoChunks();
     void AddPart(const MeshPart& part);
 
     // Builds a mesh from parts; a bad part fails through ctx, naming the file and field.

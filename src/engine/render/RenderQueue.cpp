@@ -65,6 +65,7 @@ const Material& RenderQueue::DefaultParticleMaterial() {
 void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& visible, const FrameLighting* lighting) {
     const bool fogged = lighting && lighting->fog && view.useFog;
     const float fogEnd2 = fogged ? lighting->fogEnd * lighting->fogEnd : 0.0f;
+    const Frustum frustum = Frustum::FromMatrix(view.viewProjection);
     instances.clear();
     dynamicVertices.clear();
     opaque.clear();
@@ -94,21 +95,61 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         const bool pastFog = fogged && nearest2 > fogEnd2;
         const Mesh* mesh = mr->MeshAt(nearest2);
         const mat4& model = r->transform()->localToWorldMatrix();
-        const float depth = math::Dot(wb.center() - view.position, view.forward);
         // A blended piece around the camera (a backdrop the view is inside of) lies behind all the
         // rest, whatever its centre's depth: it goes first, the larger of two such first.
         const bool surrounds = nearest2 <= 0.0f;
-        const float backdropDepth = surrounds ? kSurroundingDepth + math::Length(wb.max - wb.min) : depth;
-        const auto addOne = [&](const Material& m) {
-            // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
-            if (pastFog && m.fog) return;
-            const bool blended = m.isBlended() && !m.solidOn(*mesh);
-            Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(), blended ? backdropDepth : depth};
-            (blended ? _blendedItems : _opaqueItems).push_back(it);
+        const auto addRun = [&](const Bounds& runBounds, bool runPastFog, std::uint32_t first, std::uint32_t count) {
+            const float depth = math::Dot(runBounds.center() - view.position, view.forward);
+            const float backdropDepth = surrounds ? kSurroundingDepth + math::Length(wb.max - wb.min) : depth;
+            const auto addOne = [&](const Material& m) {
+                // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
+                if (runPastFog && m.fog) return;
+                const bool blended = m.isBlended() && !m.solidOn(*mesh);
+                Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(),
+                        blended ? backdropDepth : depth, first, count};
+                (blended ? _blendedItems : _opaqueItems).push_back(it);
+            };
+            if (r->materials.empty()) addOne(DefaultMaterial());
+            for (const auto& m : r->materials)
+                if (m) addOne(*m);
         };
-        if (r->materials.empty()) addOne(DefaultMaterial());
-        for (const auto& m : r->materials)
-            if (m) addOne(*m);
+        // Blended work is drawn whole, placed by the renderer's depth: pieces of it sorted one by one
+        // among other blended work would change what covers what (stars inside a fading dome).
+        bool anyBlended = r->materials.empty() && DefaultMaterial().isBlended();
+        for (const auto& m : r->materials) anyBlended = anyBlended || (m && m->isBlended());
+        if (mesh->chunks.empty() || anyBlended) {
+            addRun(wb, pastFog, 0, static_cast<std::uint32_t>(mesh->vertices.size()));
+            continue;
+        }
+        // A large opaque mesh goes as runs of neighbouring chunks this camera sees, each placed in
+        // the draw order by its own depth; chunks wholly past the fog's end count as unseen for
+        // fogged materials only, so they split runs just where pastFog would have left the whole out.
+        Bounds run;
+        bool runPastFog = false, inRun = false;
+        std::uint32_t first = 0, count = 0;
+        for (const MeshChunk& chunk : mesh->chunks) {
+            const Bounds cb = chunk.bounds.Transformed(model);
+            bool seen = frustum.Intersects(cb), chunkPastFog = false;
+            if (seen && fogged) {
+                const vec3 near = math::Clamp(view.position, cb.min, cb.max);
+                chunkPastFog = math::Dot(near - view.position, near - view.position) > fogEnd2;
+            }
+            if (inRun && (!seen || chunkPastFog != runPastFog || chunk.firstVertex != first + count)) {
+                addRun(run, runPastFog, first, count);
+                inRun = false;
+            }
+            if (!seen) continue;
+            if (!inRun) {
+                run = {};
+                runPastFog = chunkPastFog;
+                first = chunk.firstVertex;
+                count = 0;
+                inRun = true;
+            }
+            run.Encapsulate(cb);
+            count += chunk.vertexCount;
+        }
+        if (inRun) addRun(run, runPastFog, first, count);
     }
 
     // Near first, so that a software rasteriser's depth test throws away what lies behind before
@@ -122,8 +163,9 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         return a.depth < b.depth;
     });
     for (const Item& it : _opaqueItems) {
-        if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey())
-            opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, 0, 0, it.depth});
+        if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey() ||
+            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount)
+            opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, it.firstVertex, it.vertexCount, it.depth});
         instances.push_back({it.model, it.color});
         ++opaque.back().instanceCount;
     }
@@ -132,7 +174,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     // points at its item until the sort is done, then at its instance.
     for (std::size_t i = 0; i < _blendedItems.size(); ++i) {
         const Item& it = _blendedItems[i];
-        _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, 0, 0, it.depth});
+        _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, it.firstVertex, it.vertexCount, it.depth});
     }
     // Furthest first; equal depths keep their order (std::stable_sort would allocate every frame).
     for (std::size_t i = 0; i < _dynamic.size(); ++i) _order.push_back(i);
@@ -146,7 +188,8 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         if (b.mesh) {
             const Item& it = _blendedItems[b.firstInstance];
             instances.push_back({it.model, it.color});
-            if (!blended.empty() && blended.back().mesh == b.mesh && blended.back().material == b.material) {
+            if (!blended.empty() && blended.back().mesh == b.mesh && blended.back().material == b.material &&
+                blended.back().firstVertex == b.firstVertex && blended.back().vertexCount == b.vertexCount) {
                 ++blended.back().instanceCount;
                 continue;
             }

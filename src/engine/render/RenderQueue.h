@@ -50,7 +50,7 @@ struct DrawBatch {
     const Mesh* mesh = nullptr;         // null: dynamic geometry
     const Material* material = nullptr;  // state (lit, blend, fog, culling); colours are per instance
     std::uint32_t firstInstance = 0, instanceCount = 0;
-    std::uint32_t firstVertex = 0, vertexCount = 0;  // dynamic geometry
+    std::uint32_t firstVertex = 0, vertexCount = 0;  // dynamic geometry, or the mesh's vertices drawn
     float depth = 0.0f;                               // distance along the view, for sorting
 };
 
@@ -67,7 +67,8 @@ public:
     std::vector<DrawBatch> blended;
 
     // Reuses its buffers: no allocation once they have grown to the scene's size. Meshes lying wholly
-    // beyond the fog's end (when this camera has fog) are left out: they would draw as pure fog.
+    // beyond the fog's end (when this camera has fog) are left out: they would draw as pure fog. A
+    // mesh kept in chunks draws only the chunks inside the view (and before the fog's end).
     void Build(const CameraView& view, const std::vector<Renderer*>& visible, const FrameLighting* lighting = nullptr);
     std::size_t drawCalls() const { return opaque.size() + blended.size(); }
 
@@ -82,6 +83,7 @@ private:
         mat4 model;
         vec4 color;
         float depth;
+        std::uint32_t firstVertex, vertexCount;  // the mesh's triangles drawn
     };
     void AddParticles(const CameraView& view, const class ParticleSystem& ps, const Material& m);
     void AddTrail(const CameraView& view, const class TrailRenderer& tr, const Material& m);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/core/ContentJson.h"
@@ -152,5 +154,62 @@ TEST(Mesh, BadContentNamesFileAndField) {
             EXPECT_NE(std::string(e.what()).find("assets/meshes/Broken.json"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
+    }
+}
+
+// A large mesh is kept in chunks that a camera can leave out one by one; splitting only reorders
+// whole triangles, and a small mesh stays in one piece.
+TEST(Mesh, LargeMeshesAreSplitIntoChunksHoldingEveryTriangleOnce) {
+    const json ground = {{"primitive", "terrain"}, {"size", {34, 1, 40}}, {"segments", 17}, {"rings", 20}, {"amplitude", 0.35}, {"bank", 2.2}};
+    auto chunked = Mesh::FromJson(ground, "test/ground.json");
+    Mesh whole;
+    MeshPart part;
+    part.primitive = "terrain";
+    part.size = {34, 1, 40};
+    part.segments = 17;
+    part.rings = 20;
+    part.amplitude = 0.35f;
+    part.bank = 2.2f;
+    whole.AddPart(part);
+    ASSERT_EQ(whole.vertices.size(), chunked->vertices.size());
+    ASSERT_GE(chunked->chunks.size(), 16u);
+    // Chunks follow one another through the whole list, each bounding its own triangles within
+    // about one cell.
+    std::uint32_t next = 0;
+    for (const MeshChunk& c : chunked->chunks) {
+        EXPECT_EQ(c.firstVertex, next);
+        EXPECT_GT(c.vertexCount, 0u);
+        EXPECT_EQ(c.vertexCount % 3, 0u);
+        next += c.vertexCount;
+        for (std::uint32_t v = c.firstVertex; v < c.firstVertex + c.vertexCount; ++v) {
+            const vec3 p = chunked->vertices[v].position;
+            EXPECT_TRUE(p.x >= c.bounds.min.x && p.y >= c.bounds.min.y && p.z >= c.bounds.min.z && p.x <= c.bounds.max.x &&
+                        p.y <= c.bounds.max.y && p.z <= c.bounds.max.z);
+        }
+        EXPECT_LE(c.bounds.size().x, Mesh::kChunkCell + 2.0f);
+        EXPECT_LE(c.bounds.size().z, Mesh::kChunkCell + 2.0f);
+    }
+    EXPECT_EQ(next, chunked->vertices.size());
+    EXPECT_EQ(chunked->bounds.min, whole.bounds.min);
+    EXPECT_EQ(chunked->bounds.max, whole.bounds.max);
+    // The same triangles, corners in the same order (so the same winding and faces).
+    const auto triangles = [](const Mesh& m) {
+        std::multiset<std::vector<float>> set;
+        for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+            std::vector<float> k;
+            for (int c = 0; c < 3; ++c) {
+                const MeshVertex& v = m.vertices[t * 3 + c];
+                k.insert(k.end(), {v.position.x, v.position.y, v.position.z, v.normal.y, v.color.x});
+            }
+            set.insert(k);
+        }
+        return set;
+    };
+    EXPECT_EQ(triangles(*chunked), triangles(whole));
+
+    for (const json& small : {json{{"primitive", "box"}, {"size", {50, 1, 50}}},  // big but few triangles
+                              json{{"primitive", "sphere"}, {"segments", 40}, {"rings", 20}, {"radius", 2}}}) {  // many within one cell
+        SCOPED_TRACE(small.dump());
+        EXPECT_TRUE(Mesh::FromJson(small, "test/small.json")->chunks.empty());
     }
 }

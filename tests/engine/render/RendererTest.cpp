@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/core/ContentJson.h"
@@ -330,4 +332,63 @@ TEST(TrailRenderer, EmittingLeavesARibbonThatFadesAfterItsTime) {
         Frame();
     }
     EXPECT_TRUE(trail->points().empty());
+}
+
+// A large opaque mesh draws just the chunks its camera sees: every chunk inside the view is drawn,
+// none outside it, nor (with a fogged material) any wholly past the fog's end. Blended work is drawn
+// whole, since its pieces sorted apart would change what covers what.
+TEST(RenderQueue, ALargeOpaqueMeshDrawsOnlyTheChunksItsCameraSees) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 3, 0});
+    auto ground = MeshOf({{"primitive", "terrain"}, {"size", {60, 1, 200}}, {"segments", 30}, {"rings", 100}}, "test/ground.json");
+    ASSERT_GT(ground->chunks.size(), 8u);
+    const std::uint32_t all = static_cast<std::uint32_t>(ground->vertices.size());
+    FrameLighting fogged;
+    fogged.fog = true;
+    fogged.fogStart = 10.0f;
+    fogged.fogEnd = 40.0f;
+    struct Case {
+        const char* name;
+        json material;
+        bool fog;
+        bool whole;
+    } cases[] = {
+        {"opaque", {{"color", "#FFFFFF"}}, false, false},
+        {"opaque in fog", {{"color", "#FFFFFF"}}, true, false},
+        {"opaque, no fog on it, in fog", {{"color", "#FFFFFF"}, {"fog", false}}, true, false},
+        {"blended", {{"transparent", true}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* r = MakeBox({0, 0, 60});  // from 40 behind the camera to 160 ahead
+        r->mesh = ground;
+        r->materials = {MaterialOf(c.material, std::string("test/") + c.name + ".json")};
+        RenderQueue q;
+        const CameraView view = CameraView::Of(*cam, 540, 960);
+        q.Build(view, {r}, c.fog ? &fogged : nullptr);
+        std::vector<bool> drawn(all, false);
+        for (const DrawBatch& b : c.whole ? q.blended : q.opaque) {
+            ASSERT_EQ(b.mesh, ground.get());
+            ASSERT_LE(b.firstVertex + b.vertexCount, all);
+            for (std::uint32_t v = b.firstVertex; v < b.firstVertex + b.vertexCount; ++v) drawn[v] = true;
+        }
+        if (c.whole) {
+            EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), std::ptrdiff_t(all));
+            r->gameObject()->SetActive(false);
+            continue;
+        }
+        const Frustum frustum = Frustum::FromMatrix(view.viewProjection);
+        const bool fogCuts = c.fog && r->materials[0]->fog;
+        int seen = 0, unseen = 0;
+        for (const MeshChunk& chunk : ground->chunks) {
+            const Bounds wb = chunk.bounds.Transformed(r->transform()->localToWorldMatrix());
+            const vec3 near = math::Clamp(view.position, wb.min, wb.max);
+            const bool shown = frustum.Intersects(wb) && !(fogCuts && math::Length(near - view.position) > fogged.fogEnd);
+            (shown ? seen : unseen) += 1;
+            for (std::uint32_t v = chunk.firstVertex; v < chunk.firstVertex + chunk.vertexCount; ++v) ASSERT_EQ(drawn[v], shown);
+        }
+        EXPECT_GT(seen, 0);
+        EXPECT_GT(unseen, 0);  // behind the camera, off to the sides or past the fog
+        r->gameObject()->SetActive(false);
+    }
 }

@@ -1,5 +1,6 @@
 #include "engine/render/gl/GlRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 
@@ -317,7 +318,9 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     g.BindVertexArray(m.vao);
     g.BindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
     InstancePointers(b.firstInstance);
-    g.DrawArraysInstanced(GL_TRIANGLES, 0, m.count, GLsizei(b.instanceCount));
+    // The batch's range of the mesh (all of it, or the chunks its camera sees).
+    const GLsizei count = std::clamp(m.count - GLsizei(b.firstVertex), GLsizei(0), GLsizei(b.vertexCount));
+    g.DrawArraysInstanced(GL_TRIANGLES, GLint(b.firstVertex), count, GLsizei(b.instanceCount));
     ++_drawCalls;
 }
 
