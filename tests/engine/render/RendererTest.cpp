@@ -356,7 +356,7 @@ TEST(RenderQueue, ALargeOpaqueMeshDrawsOnlyTheChunksItsCameraSees) {
         {"opaque", {{"color", "#FFFFFF"}}, false, false},
         {"opaque in fog", {{"color", "#FFFFFF"}}, true, false},
         {"opaque, no fog on it, in fog", {{"color", "#FFFFFF"}, {"fog", false}}, true, false},
-        {"blended", {{"transparent", true}}, false, true},
+        {"blended", {{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
