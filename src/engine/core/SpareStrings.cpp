@@ -17,7 +17,8 @@ struct Store {
 thread_local Store tStore;
 std::vector<std::string>& Kept() { return tStore.strings; }
 
-constexpr std::size_t kInPlace = std::string().capacity();  // what a string holds without the heap
+// What a string holds without the heap (not a constant expression in every standard library).
+const std::size_t kInPlace = std::string().capacity();
 }  // namespace
 
 void SpareStrings::Assign(std::string& into, std::string_view value) {
