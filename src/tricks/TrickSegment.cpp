@@ -45,7 +45,7 @@ void TrickSegment::OnCreate() {
     // The labels are rewritten on every hit: room for the longest (the MAX mark) made here, so that
     // the first combo of a run does not grow them.
     for (const Ref<Text>* label : {&_currentComboText, &_totalScoreEarnedText, &_scoreText})
-        if (*label) (*label)->text.reserve(64);
+        if (*label) (*label)->KeepRoom(64);
     Ref<TrickSegment> self(this);
     for (const Ref<Button>& button : _trickButtons) {
         if (!button) continue;

@@ -31,7 +31,7 @@ void LocalizedText::KeepRoomForTexts() {
         // Only entries there: a missing one is warned about when a label shows it, not here.
         if (label->_key.empty() || !tables.HasString(label->_key)) continue;
         Text* text = label->text ? label->text.Get() : label->gameObject() ? label->gameObject()->GetComponent<Text>() : nullptr;
-        if (text) text->text.reserve(tables.StringFor(label->_key).size());
+        if (text) text->KeepRoom(tables.StringFor(label->_key).size());
     }
 }
 
