@@ -2,20 +2,33 @@
 
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace engine {
 
 FramePacer::Clock::time_point FramePacer::NextDeadline(Clock::time_point previous, Clock::time_point now, int targetFrameRate) {
     if (targetFrameRate <= 0 || previous == Clock::time_point{}) return now;
     const auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
     const auto deadline = previous + budget;
-    return deadline > now ? deadline : now;
+    const auto earliest = now - budget;
+    return deadline > earliest ? deadline : earliest;
 }
 
 void FramePacer::Wait(int targetFrameRate) {
+#if defined(__linux__)
+    // The kernel may otherwise let a sleep run 50 us past its end; the main thread's wake-ups are
+    // few (one a frame), so asking for exact ones costs nothing.
+    if (!_preciseTimers) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        _preciseTimers = true;
+    }
+#endif
     const auto now = Clock::now();
     const auto deadline = NextDeadline(_last, now, targetFrameRate);
-    // A sleep, not a spin: the waiting frame leaves the cores to the rasteriser and the battery. The
-    // next budget counts from the deadline, so the scheduler's lateness does not add up.
+    // A sleep, not a spin: the waiting frame leaves the cores to the rasteriser and the battery. A
+    // deadline already past starts the frame at once, which is how a late frame is made up.
     if (deadline > now) std::this_thread::sleep_until(deadline);
     _last = deadline;
 }

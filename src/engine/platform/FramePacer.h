@@ -1,6 +1,8 @@
 #pragma once
-// Holds the target frame rate when the display's vsync does not: sleeps out the rest of each frame's
-// budget. A late frame does not make the next ones hurry to catch up.
+// Holds the target frame rate when the display's vsync does not. Frames keep to a schedule of
+// deadlines one budget apart, so a frame a few milliseconds late is made up by the quick frames
+// after it instead of costing its second a frame; the schedule never runs more than one frame's
+// budget behind the clock, so a long stall is not chased with a burst of frames.
 #include <chrono>
 
 namespace engine {
@@ -8,14 +10,15 @@ namespace engine {
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
-    // Waits until 1/targetFrameRate has passed since the previous frame's end; no wait for a target
-    // of 0 or less (uncapped).
+    // Sleeps until the next frame's deadline; no wait for a target of 0 or less (uncapped).
     void Wait(int targetFrameRate);
-    // The point in time one frame budget after `previous`, or `now` when that is already past.
+    // The deadline of the frame after the one whose deadline was `previous`: one budget later, but
+    // no earlier than one budget before `now`. `now` itself for the first frame or when uncapped.
     static Clock::time_point NextDeadline(Clock::time_point previous, Clock::time_point now, int targetFrameRate);
 
 private:
     Clock::time_point _last{};
+    bool _preciseTimers = false;
 };
 
 }  // namespace engine
