@@ -105,6 +105,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
                 // Additive light fades to nothing in the fog rather than to its colour: it goes as well.
                 if (runPastFog && m.fog) return;
                 const bool blended = m.isBlended() && !m.solidOn(*mesh);
+                // Blended at alpha 0, with no depth written, every pixel stays as it was (both blend
+                // modes weigh the source by its alpha): a faded-out backdrop still waiting for its
+                // deactivation costs nothing to fill.
+                if (blended && m.color.a <= 0.0f) return;
                 Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(),
                         blended ? backdropDepth : depth, first, count};
                 (blended ? _blendedItems : _opaqueItems).push_back(it);

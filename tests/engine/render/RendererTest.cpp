@@ -182,6 +182,36 @@ TEST(RenderQueue, ASeeThroughMaterialFadedFullyInOverSolidColoursIsDrawnWithTheO
     EXPECT_EQ(q.blended.size(), 1u);
 }
 
+// A faded-out backdrop stays active for seconds before it deactivates itself; blended at alpha 0
+// it would change no pixel but still cost its whole screen to fill.
+TEST(RenderQueue, BlendedWorkAtAlphaZeroIsLeftOutAndAnyAlphaAboveIsDrawn) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    struct Case {
+        const char* what;
+        json material;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"see-through, faded out", {{"transparent", true}, {"color", {1, 1, 1, 0}}}, false},
+        {"additive, faded out", {{"transparent", true}, {"blend", "Additive"}, {"color", {1, 1, 1, 0}}}, false},
+        {"an opaque material faded out", {{"color", {1, 1, 1, 0}}}, false},
+        {"see-through, a trace left", {{"transparent", true}, {"color", {1, 1, 1, 0.002}}}, true},
+        {"additive, a trace left", {{"transparent", true}, {"blend", "Additive"}, {"color", {1, 1, 1, 0.002}}}, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer* r = MakeBox({0, 0, 10});
+        r->materials = {MaterialOf(c.material, "test/faded" + std::to_string(index++) + ".json")};
+        RenderQueue q;
+        q.Build(CameraView::Of(*cam, 540, 960), {r});
+        EXPECT_TRUE(q.opaque.empty());
+        EXPECT_EQ(q.blended.size(), c.drawn ? 1u : 0u);
+        r->gameObject()->SetActive(false);
+    }
+}
+
 // A backdrop the camera is inside of (a dome around the rider) lies behind every other blended
 // piece, however near its centre is; of two such, the larger goes first. Sorting it by its centre
 // painted it over the pieces inside it whose centres lay further.
