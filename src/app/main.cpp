@@ -20,6 +20,13 @@ int main(int argc, char** argv) {
     // Left to itself, the threshold rises to the size of the largest block freed (the music's
     // render buffers, megabytes), and later blocks below it fragment the heap for good.
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Fixing that threshold also fixes the trim threshold at its 128 KiB default. The GL driver
+    // (software GL above all) makes and frees a few MiB of blocks every frame on the heap's top;
+    // trimmed at each free, those pages went back to the system and were faulted in and zeroed
+    // again the next frame, most of the main thread's kernel time. A top kept up to 4 MiB holds
+    // one frame's worth (and serves the driver's larger streaming blocks too); what a load frees
+    // is given back by the trim that follows every load.
+    ::mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::ParseCommandLine(args);

@@ -154,16 +154,8 @@ bool GlRenderer::Init() {
     // Every program is built; a driver may now drop its shader compiler (Mesa keeps its GLSL
     // built-in functions, several MiB, until told so). A later build would simply load it again.
     if (g.ReleaseShaderCompiler) g.ReleaseShaderCompiler();
-    g.GenBuffers(1, &_instanceVbo);
-
-    g.GenVertexArrays(1, &_dynamicVao);
-    g.GenBuffers(1, &_dynamicVbo);
-    g.BindVertexArray(_dynamicVao);
-    g.BindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
-    for (GLuint a = 0; a < 3; ++a) g.EnableVertexAttribArray(a);
-    g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, position)));
-    g.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, uv)));
-    g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+    MakeQueueBuffers(_front);
+    MakeQueueBuffers(_back);
 
     g.GenVertexArrays(1, &_overlayVao);
     g.GenBuffers(1, &_overlayVbo);
@@ -181,6 +173,19 @@ bool GlRenderer::Init() {
     return true;
 }
 
+void GlRenderer::MakeQueueBuffers(QueueBuffers& b) {
+    auto& g = gl::api();
+    g.GenBuffers(1, &b.instanceVbo);
+    g.GenVertexArrays(1, &b.dynamicVao);
+    g.GenBuffers(1, &b.dynamicVbo);
+    g.BindVertexArray(b.dynamicVao);
+    g.BindBuffer(GL_ARRAY_BUFFER, b.dynamicVbo);
+    for (GLuint a = 0; a < 3; ++a) g.EnableVertexAttribArray(a);
+    g.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, position)));
+    g.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, uv)));
+    g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+}
+
 GlRenderer::~GlRenderer() { DeleteAll(); }
 
 void GlRenderer::DeleteAll() {
@@ -195,9 +200,9 @@ void GlRenderer::DeleteAll() {
         g.DeleteTextures(1, &it->first);
         it = TextureOwners().erase(it);
     }
-    for (GLuint* b : {&_instanceVbo, &_dynamicVbo, &_overlayVbo, &_overlayIbo})
+    for (GLuint* b : {&_front.instanceVbo, &_front.dynamicVbo, &_back.instanceVbo, &_back.dynamicVbo, &_overlayVbo, &_overlayIbo})
         if (*b) g.DeleteBuffers(1, b), *b = 0;
-    for (GLuint* v : {&_dynamicVao, &_overlayVao})
+    for (GLuint* v : {&_front.dynamicVao, &_back.dynamicVao, &_overlayVao})
         if (*v) g.DeleteVertexArrays(1, v), *v = 0;
     for (Program* p : {&_mesh, &_meshFog, &_meshGrain, &_dynamic, &_overlay, &_overlayPlain})
         if (p->id) g.DeleteProgram(p->id), p->id = 0;
@@ -295,10 +300,11 @@ void GlRenderer::BeginPasses() {
     g.CullFace(GL_BACK);
 }
 
-void GlRenderer::StreamQueue(const RenderQueue& queue) {
-    Stream(GL_ARRAY_BUFFER, _instanceVbo, _instanceCapacity, queue.instances.data(), queue.instances.size() * sizeof(InstanceData));
+void GlRenderer::StreamQueue(const RenderQueue& queue, QueueBuffers& b) {
+    Stream(GL_ARRAY_BUFFER, b.instanceVbo, b.instanceCapacity, queue.instances.data(), queue.instances.size() * sizeof(InstanceData));
     if (!queue.dynamicVertices.empty())
-        Stream(GL_ARRAY_BUFFER, _dynamicVbo, _dynamicCapacity, queue.dynamicVertices.data(), queue.dynamicVertices.size() * sizeof(DynamicVertex));
+        Stream(GL_ARRAY_BUFFER, b.dynamicVbo, b.dynamicCapacity, queue.dynamicVertices.data(), queue.dynamicVertices.size() * sizeof(DynamicVertex));
+    Use(b);
 }
 
 void GlRenderer::SetCommon(const Program& p, const CameraView& view, const FrameLighting& l, DepthRange range) {
@@ -319,7 +325,7 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     auto& g = gl::api();
     GpuMesh& m = Upload(*b.mesh);
     g.BindVertexArray(m.vao);
-    g.BindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    g.BindBuffer(GL_ARRAY_BUFFER, _drawing->instanceVbo);
     InstancePointers(b.firstInstance);
     // The batch's range of the mesh (all of it, or the chunks its camera sees).
     const GLsizei count = std::clamp(m.count - GLsizei(b.firstVertex), GLsizei(0), GLsizei(b.vertexCount));
@@ -369,7 +375,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
         if (b.mesh) {
             DrawMeshBatch(b);
         } else {
-            g.BindVertexArray(_dynamicVao);
+            g.BindVertexArray(_drawing->dynamicVao);
             g.DrawArrays(GL_TRIANGLES, GLint(b.firstVertex), GLsizei(b.vertexCount));
             ++_drawCalls;
         }
@@ -381,7 +387,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
 void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
     Clear(*view.camera);
     BeginPasses();
-    StreamQueue(queue);
+    StreamQueue(queue, _front);
     DrawOpaque(view, queue, l, DepthRange{});
     DrawBlended(view, queue, l, DepthRange{});
 }
@@ -393,12 +399,13 @@ void GlRenderer::DrawCameraOver(const CameraView& back, const RenderQueue& backQ
     const DepthRange near = DepthRange::Window(0.0f, 0.5f), far = DepthRange::Window(0.5f, 1.0f);
     Clear(*back.camera);
     BeginPasses();
-    StreamQueue(frontQueue);
+    StreamQueue(backQueue, _back);
+    StreamQueue(frontQueue, _front);
     DrawOpaque(front, frontQueue, l, near);
-    StreamQueue(backQueue);
+    Use(_back);
     DrawOpaque(back, backQueue, l, far);
     DrawBlended(back, backQueue, l, far);
-    StreamQueue(frontQueue);
+    Use(_front);
     DrawBlended(front, frontQueue, l, near);
 }
 

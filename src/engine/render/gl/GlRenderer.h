@@ -49,7 +49,15 @@ private:
     };
     void Clear(const Camera& camera);
     void BeginPasses();
-    void StreamQueue(const RenderQueue& queue);
+    // A queue's instances and particle vertices, uploaded once a frame however many passes draw it.
+    struct QueueBuffers {
+        GLuint instanceVbo = 0, dynamicVao = 0, dynamicVbo = 0;
+        std::size_t instanceCapacity = 0, dynamicCapacity = 0;
+    };
+    void MakeQueueBuffers(QueueBuffers& b);
+    // Uploads the queue into b; the passes drawn next read from b until another Use.
+    void StreamQueue(const RenderQueue& queue, QueueBuffers& b);
+    void Use(const QueueBuffers& b) { _drawing = &b; }
     void SetCommon(const Program& p, const CameraView& view, const FrameLighting& l, DepthRange range);
     // What the previous batch of a pass left bound, so the next sets only what differs.
     struct PassBinding {
@@ -71,8 +79,11 @@ private:
     // The mesh program built for what a material needs (see MeshProgram).
     const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const;
     Program _mesh, _meshFog, _meshGrain, _dynamic, _overlay, _overlayPlain;
-    GLuint _instanceVbo = 0, _dynamicVao = 0, _dynamicVbo = 0, _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
-    std::size_t _instanceCapacity = 0, _dynamicCapacity = 0, _overlayVCapacity = 0, _overlayICapacity = 0;
+    // The main camera's queue and the one drawn behind it (see DrawCameraOver).
+    QueueBuffers _front, _back;
+    const QueueBuffers* _drawing = &_front;
+    GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
+    std::size_t _overlayVCapacity = 0, _overlayICapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> _meshes;
     long _frame = 0;
     int _drawCalls = 0, _lastDrawCalls = 0;
