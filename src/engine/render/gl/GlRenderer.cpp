@@ -126,8 +126,6 @@ GlRenderer::Program GlRenderer::Locate(GLuint id) {
     p.cameraPos = g.GetUniformLocation(id, "u_cameraPos");
     p.fogColor = g.GetUniformLocation(id, "u_fogColor");
     p.fogRange = g.GetUniformLocation(id, "u_fogRange");
-    p.fog = g.GetUniformLocation(id, "u_fog");
-    p.additive = g.GetUniformLocation(id, "u_additive");
     p.screen = g.GetUniformLocation(id, "u_screen");
     p.texture = g.GetUniformLocation(id, "u_texture");
     p.depthRange = g.GetUniformLocation(id, "u_depthRange");
@@ -263,8 +261,15 @@ void GlRenderer::SetState(const Material& m, bool blendedPass) {
 
 void GlRenderer::SetFog(const Program& p, const CameraView& view, const FrameLighting& l, const Material& m) {
     auto& g = gl::api();
-    g.Uniform1f(p.fog, l.fog && view.useFog && m.fog ? 1.0f : 0.0f);
-    g.Uniform1f(p.additive, m.blend == BlendMode::Additive ? 1.0f : 0.0f);
+    if (p.fogRange >= 0) {
+        const bool fog = l.fog && view.useFog && m.fog;
+        // The share (d - start) / (end - start) as one multiply and add a pixel; a fog that starts
+        // where it ends turns full at once.
+        const float scale = fog ? 1.0f / std::max(l.fogEnd - l.fogStart, 1e-4f) : 0.0f;
+        g.Uniform2f(p.fogRange, scale, fog ? -l.fogStart * scale : 0.0f);
+        const vec3 target = m.blend == BlendMode::Additive ? vec3(0.0f) : l.fogColor;
+        g.Uniform3f(p.fogColor, target.x, target.y, target.z);
+    }
     if (p.lit >= 0) g.Uniform1f(p.lit, m.lit ? 1.0f : 0.0f);
     if (p.emission >= 0) g.Uniform1f(p.emission, m.emission);
     if (p.grain >= 0) g.Uniform1f(p.grain, m.grain);
@@ -308,8 +313,6 @@ void GlRenderer::SetCommon(const Program& p, const CameraView& view, const Frame
     g.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &view.viewProjection[0][0]);
     g.Uniform2f(p.depthRange, range.scale, range.offset);
     g.Uniform3f(p.cameraPos, view.position.x, view.position.y, view.position.z);
-    g.Uniform3f(p.fogColor, l.fogColor.x, l.fogColor.y, l.fogColor.z);
-    g.Uniform2f(p.fogRange, l.fogStart, l.fogEnd);
     if (p.lightDir >= 0) {
         g.Uniform3f(p.lightDir, l.lightDirection.x, l.lightDirection.y, l.lightDirection.z);
         g.Uniform3f(p.lightColor, l.lightColor.x, l.lightColor.y, l.lightColor.z);

@@ -39,7 +39,7 @@ private:
     struct Program {
         GLuint id = 0;
         GLint viewProj = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, lit = -1,
-              emission = -1, grain = -1, cameraPos = -1, fogColor = -1, fogRange = -1, fog = -1, additive = -1, screen = -1,
+              emission = -1, grain = -1, cameraPos = -1, fogColor = -1, fogRange = -1, screen = -1,
               texture = -1, depthRange = -1, uvScale = -1;
     };
     // Where a pass's depths land in the depth buffer: scale and offset of clip z (see the shaders).

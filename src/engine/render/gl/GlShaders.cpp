@@ -66,16 +66,13 @@ void main() {
 
 const char* kFog = R"(
 uniform vec3 u_cameraPos;
+// Set per material, so that no pixel pays for what is the same over a whole draw: the colour light
+// fades to (black for additive light, which fades out instead of turning into fog-coloured haze),
+// and the fog's share at a distance d as d * x + y before clamping (0, 0 where there is no fog).
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
-uniform float u_fog;
-uniform float u_additive;
-// d: the fragment's distance from the camera; u_fog 0: no fog for this material or camera.
 vec3 applyFog(vec3 color, float d) {
-    if (u_fog <= 0.0) return color;
-    float f = u_fog * clamp((d - u_fogRange.x) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
-    // Additive light fades out instead of turning into fog-coloured haze.
-    return mix(color, mix(u_fogColor, vec3(0.0), u_additive), f);
+    return mix(color, u_fogColor, clamp(d * u_fogRange.x + u_fogRange.y, 0.0, 1.0));
 }
 )";
 
