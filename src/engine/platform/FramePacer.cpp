@@ -16,15 +16,15 @@ FramePacer::Clock::time_point FramePacer::NextDeadline(Clock::time_point previou
     return deadline > earliest ? deadline : earliest;
 }
 
-void FramePacer::Wait(int targetFrameRate) {
+FramePacer::FramePacer() {
 #if defined(__linux__)
-    // The kernel may otherwise let a sleep run 50 us past its end; the main thread's wake-ups are
-    // few (one a frame), so asking for exact ones costs nothing.
-    if (!_preciseTimers) {
-        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        _preciseTimers = true;
-    }
+    // The kernel may otherwise let a sleep run 50 us past its end. The setting is the calling
+    // thread's, the one that waits; its wake-ups are few (one a frame), so exact ones cost nothing.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
+}
+
+void FramePacer::Wait(int targetFrameRate) {
     const auto now = Clock::now();
     const auto deadline = NextDeadline(_last, now, targetFrameRate);
     // A sleep, not a spin: the waiting frame leaves the cores to the rasteriser and the battery. A

@@ -10,6 +10,8 @@ namespace engine {
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
+    // Made on the thread that will wait: asks for exact timer wake-ups there.
+    FramePacer();
     // Sleeps until the next frame's deadline; no wait for a target of 0 or less (uncapped).
     void Wait(int targetFrameRate);
     // The deadline of the frame after the one whose deadline was `previous`: one budget later, but
@@ -18,7 +20,6 @@ public:
 
 private:
     Clock::time_point _last{};
-    bool _preciseTimers = false;
 };
 
 }  // namespace engine
