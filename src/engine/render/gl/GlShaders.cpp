@@ -57,8 +57,10 @@ void main() {
 #endif
 #ifdef GRAIN
     v_x = world.x;
-    // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
-    v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
+    // Grooming only marks the faces the snowcat drove over, not the sides of a piece. The ridges
+    // fade out with distance before they are finer than a pixel and shimmer; over a face of a few
+    // units the fade is near enough to a straight line to be interpolated too.
+    v_grain = u_grain * smoothstep(0.7, 0.95, n.y) * (1.0 - smoothstep(14.0, 38.0, v_distance));
 #endif
     gl_Position = u_viewProj * world;
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
@@ -96,19 +98,17 @@ out vec4 fragColor;
 #endif
 #ifdef GRAIN
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
-// a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
-// ridges fade out with distance before they are finer than a pixel and shimmer. No branch for the
-// pixels past the fade: a software rasteriser would run both sides anyway.
-vec3 applyGrain(vec3 color, float x, float d) {
-    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
+// a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. No
+// branch for the pixels past the fade (v_grain 0): a software rasteriser would run both sides anyway.
+vec3 applyGrain(vec3 color, float x) {
     float ridge = abs(fract(x * 2.2) - 0.5) * 2.0;
     float pass = fract(floor(x * 0.3125 + 0.5) * 0.618);
-    return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
+    return color * (1.0 - v_grain * (0.075 * ridge * ridge + 0.05 * pass));
 }
 #endif
 void main() {
 #ifdef GRAIN
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_x, v_distance), v_distance), v_color.a);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_x), v_distance), v_color.a);
 #elif defined(FOG)
     fragColor = vec4(applyFog(v_color.rgb, v_distance), v_color.a);
 #else
