@@ -333,8 +333,9 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     ++_drawCalls;
 }
 
-const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const {
-    if (m.grain > 0.0f) return _meshGrain;
+const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const DrawBatch& b) const {
+    const Material& m = *b.material;
+    if (m.grain > 0.0f && !b.pastGrain) return _meshGrain;
     return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
 }
 
@@ -357,7 +358,7 @@ void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, co
     g.DepthMask(GL_TRUE);
     PassBinding bound;
     for (const DrawBatch& b : queue.opaque) {
-        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
+        Bind(bound, MeshProgram(view, l, b), *b.material, view, l, range, false);
         DrawMeshBatch(b);
     }
     g.BindVertexArray(0);
@@ -369,7 +370,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     g.DepthMask(GL_FALSE);
     PassBinding bound;
     for (const DrawBatch& b : queue.blended) {
-        const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
+        const Program& p = b.mesh ? MeshProgram(view, l, b) : _dynamic;
         if (Bind(bound, p, *b.material, view, l, range, true) && !b.mesh)
             g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
         if (b.mesh) {

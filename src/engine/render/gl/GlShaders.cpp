@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include "engine/render/Material.h"
+
 namespace engine::gl {
 
 namespace {
@@ -60,7 +62,7 @@ void main() {
     // Grooming only marks the faces the snowcat drove over, not the sides of a piece. The ridges
     // fade out with distance before they are finer than a pixel and shimmer; over a face of a few
     // units the fade is near enough to a straight line to be interpolated too.
-    v_grain = u_grain * smoothstep(0.7, 0.95, n.y) * (1.0 - smoothstep(14.0, 38.0, v_distance));
+    v_grain = u_grain * smoothstep(0.7, 0.95, n.y) * (1.0 - smoothstep(GRAIN_FADE_START, GRAIN_FADE_END, v_distance));
 #endif
     gl_Position = u_viewProj * world;
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
@@ -117,7 +119,9 @@ void main() {
 }
 )";
 
-const std::string kFogDefine = "#define FOG 1\n", kGrainDefine = "#define FOG 1\n#define GRAIN 1\n";
+const std::string kFogDefine = "#define FOG 1\n";
+const std::string kGrainDefine = kFogDefine + "#define GRAIN 1\n#define GRAIN_FADE_START " + std::to_string(Material::kGrainFadeStart) +
+                                 "\n#define GRAIN_FADE_END " + std::to_string(Material::kGrainFadeEnd) + "\n";
 const std::string kMeshFogVertex = kFogDefine + kMeshVertex, kMeshFogFragment = kFogDefine + kMeshFragment;
 const std::string kMeshGrainVertex = kGrainDefine + kMeshVertex, kMeshGrainFragment = kGrainDefine + kMeshFragment;
 
