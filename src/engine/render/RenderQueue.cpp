@@ -168,8 +168,12 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     // Near first, so that a software rasteriser's depth test throws away what lies behind before
     // shading it (the slope behind the rider, trees and rocks); runs of one mesh and state still go
     // as one instanced draw. Whole bands of kOpaqueBand units share a place, and inside a band the
-    // mesh and state decide, so that instancing is not lost to small differences in depth.
+    // mesh and state decide, so that instancing is not lost to small differences in depth. Snow goes
+    // after the rest: it is the ground everything else stands on, and its runs reach from under the
+    // camera far ahead, so drawn first it would be shaded under every tree, fence and the rider.
     std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) {
+        const bool sa = a.material->grain > 0.0f, sb = b.material->grain > 0.0f;
+        if (sa != sb) return sb;
         const float ba = std::floor(a.depth / kOpaqueBand), bb = std::floor(b.depth / kOpaqueBand);
         if (ba != bb) return ba < bb;
         if (a.key != b.key) return a.key < b.key;

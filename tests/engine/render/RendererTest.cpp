@@ -369,7 +369,8 @@ TEST(TrailRenderer, EmittingLeavesARibbonThatFadesAfterItsTime) {
 // whole, since its pieces sorted apart would change what covers what.
 // Snow wholly past the grain's fade is marked so that it is drawn without the grain (the same
 // pixels for less): a piece past it, and a large mesh's runs of chunks split where the fade ends.
-TEST(RenderQueue, GrainedWorkWhollyPastTheGrainsFadeIsMarkedAndALargeMeshSplitsThere) {
+// Snow, the ground the rest stands on, is drawn after the other opaque work.
+TEST(RenderQueue, GrainedWorkWhollyPastTheGrainsFadeIsMarkedAndALargeMeshSplitsThereAndSnowGoesLast) {
     FreshWorld();
     Camera* cam = MakeCamera({0, 3, 0});
     auto snow = MaterialOf({{"grain", 1}}, "test/snow.json");
@@ -407,6 +408,9 @@ TEST(RenderQueue, GrainedWorkWhollyPastTheGrainsFadeIsMarkedAndALargeMeshSplitsT
     }
     EXPECT_GT(nearRuns, 0);
     EXPECT_GT(farRuns, 0);
+    const auto firstSnow = std::find_if(q.opaque.begin(), q.opaque.end(), [](const DrawBatch& b) { return b.material->grain > 0.0f; });
+    EXPECT_TRUE(std::all_of(firstSnow, q.opaque.end(), [](const DrawBatch& b) { return b.material->grain > 0.0f; }));
+    EXPECT_EQ(q.opaque.back().material, snow.get());
 }
 
 TEST(RenderQueue, ALargeOpaqueMeshDrawsOnlyTheChunksItsCameraSees) {
