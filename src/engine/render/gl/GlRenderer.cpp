@@ -506,10 +506,16 @@ void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, cons
     for (const Material* m : meshMaterials) {
         // An alpha-blended material draws with the opaque work where it is solid (see Material).
         const bool opaque = !m->isBlended() || m->blend == BlendMode::Alpha;
+        // Snow draws its near chunks with the grain and those past the grain with fog alone.
         for (const CameraView* view : {&fogged, &clear}) {
-            const Program& p = MeshProgram(*view, lighting, *m);
-            if (opaque) draw(p, *m, false, false);
-            if (m->isBlended()) draw(p, *m, true, false);
+            for (const bool pastGrain : {false, true}) {
+                DrawBatch batch;
+                batch.material = m;
+                batch.pastGrain = pastGrain;
+                const Program& p = MeshProgram(*view, lighting, batch);
+                if (opaque) draw(p, *m, false, false);
+                if (m->isBlended()) draw(p, *m, true, false);
+            }
         }
     }
     for (const Material* m : dynamicMaterials) draw(_dynamic, *m, true, true);
