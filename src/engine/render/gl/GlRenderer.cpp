@@ -474,6 +474,55 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
     g.Enable(GL_DEPTH_TEST);
 }
 
+void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) {
+    auto& g = gl::api();
+    if (_point.vertices.empty()) _point.vertices.assign(3, MeshVertex{vec3(0.0f), vec3(0, 1, 0), vec4(1.0f)});
+    RenderQueue one;
+    one.instances.push_back({mat4{1.0f}, vec4{1.0f}});
+    one.dynamicVertices.assign(3, DynamicVertex{vec3(0.0f), vec2(0.0f), vec4(1.0f)});
+    StreamQueue(one, _front);
+    BeginPasses();
+    FrameLighting lighting;
+    lighting.fog = true;
+    CameraView fogged, clear;
+    clear.useFog = false;
+    const auto draw = [&](const Program& p, const Material& m, bool blendedPass, bool dynamic) {
+        const DrawnState state{&p, blendedPass, blendedPass ? int(m.blend) : -1, dynamic || m.doubleSided};
+        if (!_prepared.insert(state).second) return;
+        SetCommon(p, fogged, lighting, DepthRange{});
+        SetState(m, blendedPass);
+        g.DepthMask(blendedPass ? GL_FALSE : GL_TRUE);
+        if (dynamic) {
+            g.Disable(GL_CULL_FACE);
+            g.BindVertexArray(_front.dynamicVao);
+            g.DrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            g.BindVertexArray(Upload(_point).vao);
+            g.BindBuffer(GL_ARRAY_BUFFER, _front.instanceVbo);
+            InstancePointers(0);
+            g.DrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
+        }
+    };
+    for (const Material* m : meshMaterials) {
+        // An alpha-blended material draws with the opaque work where it is solid (see Material).
+        const bool opaque = !m->isBlended() || m->blend == BlendMode::Alpha;
+        // Snow draws its near chunks with the grain and those past the grain with fog alone.
+        for (const CameraView* view : {&fogged, &clear}) {
+            for (const bool pastGrain : {false, true}) {
+                DrawBatch batch;
+                batch.material = m;
+                batch.pastGrain = pastGrain;
+                const Program& p = MeshProgram(*view, lighting, batch);
+                if (opaque) draw(p, *m, false, false);
+                if (m->isBlended()) draw(p, *m, true, false);
+            }
+        }
+    }
+    for (const Material* m : dynamicMaterials) draw(_dynamic, *m, true, true);
+    g.DepthMask(GL_TRUE);
+    g.BindVertexArray(0);
+}
+
 void GlRenderer::EndFrame() {
     ++_frame;
     _lastDrawCalls = _drawCalls;
