@@ -333,9 +333,8 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     ++_drawCalls;
 }
 
-const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const DrawBatch& b) const {
-    const Material& m = *b.material;
-    if (m.grain > 0.0f && !b.pastGrain) return _meshGrain;
+const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const {
+    if (m.grain > 0.0f) return _meshGrain;
     return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
 }
 
@@ -358,7 +357,7 @@ void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, co
     g.DepthMask(GL_TRUE);
     PassBinding bound;
     for (const DrawBatch& b : queue.opaque) {
-        Bind(bound, MeshProgram(view, l, b), *b.material, view, l, range, false);
+        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
         DrawMeshBatch(b);
     }
     g.BindVertexArray(0);
@@ -370,7 +369,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     g.DepthMask(GL_FALSE);
     PassBinding bound;
     for (const DrawBatch& b : queue.blended) {
-        const Program& p = b.mesh ? MeshProgram(view, l, b) : _dynamic;
+        const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
         if (Bind(bound, p, *b.material, view, l, range, true) && !b.mesh)
             g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
         if (b.mesh) {
@@ -506,16 +505,10 @@ void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, cons
     for (const Material* m : meshMaterials) {
         // An alpha-blended material draws with the opaque work where it is solid (see Material).
         const bool opaque = !m->isBlended() || m->blend == BlendMode::Alpha;
-        // Snow draws its near chunks with the grain and those past the grain with fog alone.
         for (const CameraView* view : {&fogged, &clear}) {
-            for (const bool pastGrain : {false, true}) {
-                DrawBatch batch;
-                batch.material = m;
-                batch.pastGrain = pastGrain;
-                const Program& p = MeshProgram(*view, lighting, batch);
-                if (opaque) draw(p, *m, false, false);
-                if (m->isBlended()) draw(p, *m, true, false);
-            }
+            const Program& p = MeshProgram(*view, lighting, *m);
+            if (opaque) draw(p, *m, false, false);
+            if (m->isBlended()) draw(p, *m, true, false);
         }
     }
     for (const Material* m : dynamicMaterials) draw(_dynamic, *m, true, true);

@@ -83,8 +83,8 @@ private:
     static Program Locate(GLuint id);
     void DeleteAll();
 
-    // The mesh program built for what a batch's material needs (see MeshProgram).
-    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const DrawBatch& b) const;
+    // The mesh program built for what a material needs (see MeshProgram).
+    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const;
     Program _mesh, _meshFog, _meshGrain, _dynamic, _overlay, _overlayPlain;
     // The main camera's queue and the one drawn behind it (see DrawCameraOver).
     QueueBuffers _front, _back;
