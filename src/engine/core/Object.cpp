@@ -23,12 +23,18 @@ void Object::operator delete(void* object, std::size_t size) noexcept {
     else ::operator delete(object, size);
 }
 
-Object::Object() : _instanceId(nextInstanceId++), _link(std::allocate_shared<ObjectLink>(RecycledAllocator<ObjectLink>())) {
-    _link->target = this;
+Object::Object() : _instanceId(nextInstanceId++) {}
+
+const std::shared_ptr<ObjectLink>& Object::Link() const {
+    if (!_link) {
+        _link = std::allocate_shared<ObjectLink>(RecycledAllocator<ObjectLink>());
+        _link->target = const_cast<Object*>(this);
+    }
+    return _link;
 }
 
 Object::~Object() {
-    _link->target = nullptr;
+    if (_link) _link->target = nullptr;
     SpareStrings::Keep(std::move(name));
 }
 

@@ -32,7 +32,10 @@ public:
     // True from the call to Destroy until the object is gone at the end of the frame.
     bool IsDestroyRequested() const { return _destroyRequested; }
 
-    const std::shared_ptr<ObjectLink>& Link() const { return _link; }
+    // Made at the first Ref to this object and kept to its end, so every Ref to it shares one link.
+    // Most of a level's objects (its pools' pieces, their transforms and components) are never
+    // referred to by a Ref, and a link is a heap block of its own.
+    const std::shared_ptr<ObjectLink>& Link() const;
 
     // Objects and components of copies made while a level runs (effects, power-up visuals) come and
     // go every few frames: their memory is kept by size and handed out again (engine::RecycledBlocks).
@@ -47,7 +50,7 @@ protected:
 
 private:
     std::uint64_t _instanceId;
-    std::shared_ptr<ObjectLink> _link;
+    mutable std::shared_ptr<ObjectLink> _link;
 };
 
 template <typename T>
