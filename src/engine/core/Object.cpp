@@ -1,7 +1,6 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/RecycledBlocks.h"
-#include "engine/core/SpareStrings.h"
 
 namespace engine {
 
@@ -35,7 +34,6 @@ const std::shared_ptr<ObjectLink>& Object::Link() const {
 
 Object::~Object() {
     if (_link) _link->target = nullptr;
-    SpareStrings::Keep(std::move(name));
 }
 
 }  // namespace engine

@@ -26,8 +26,6 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    std::string name;
-
     std::uint64_t GetInstanceID() const { return _instanceId; }
     // True from the call to Destroy until the object is gone at the end of the frame.
     bool IsDestroyRequested() const { return _destroyRequested; }
