@@ -34,6 +34,9 @@ public:
     // Most of a level's objects (its pools' pieces, their transforms and components) are never
     // referred to by a Ref, and a link is a heap block of its own.
     const std::shared_ptr<ObjectLink>& Link() const;
+    // Spare blocks for count links made while a level runs (a first Ref to an object, or its
+    // destruction), so that a steady frame takes none from the heap.
+    static void KeepRoomForLinks(std::size_t count);
 
     // Objects and components of copies made while a level runs (effects, power-up visuals) come and
     // go every few frames: their memory is kept by size and handed out again (engine::RecycledBlocks).
