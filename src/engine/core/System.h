@@ -15,6 +15,9 @@ public:
     // lists kept between frames to what the scene can need, so that its frames of play never find
     // one full.
     virtual void KeepRoom() {}
+    // Once, when a new scene has become the active one (its objects made and switched on), before
+    // its first frame: work its first frame would otherwise do, done as part of the load.
+    virtual void SceneActivated() {}
 };
 
 }  // namespace engine

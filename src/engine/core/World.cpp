@@ -254,6 +254,7 @@ void World::ActivateScene(Scene* scene) {
     _sceneActivatedAt = _frame;
     const auto roots = scene->_roots;
     for (GameObject* root : roots) UpdateActivation(root);
+    for (System* s : _systems) s->SceneActivated();
 }
 
 void World::MoveRootToScene(GameObject* root, Scene* scene) {

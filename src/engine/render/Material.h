@@ -38,6 +38,9 @@ public:
     bool doubleSided = false;  // no back-face culling
     float emission = 0.0f;     // 0 … 1: how much of the colour shows regardless of light
     float grain = 0.0f;        // 0 … 1: how strongly groomed lines mark the upward faces (snow)
+    // The lines fade out between these distances from the camera, before they are finer than a
+    // pixel and shimmer; snow wholly further away is drawn without them.
+    static constexpr float kGrainFadeStart = 14.0f, kGrainFadeEnd = 38.0f;
 
     Color GetColor() const { return color; }
     // Every property that shows on screen is the same (path and id aside).

@@ -41,16 +41,28 @@ struct Builder {
     }
 };
 
-void Box(Builder& b, vec3 size) {
+// The faces a part may leave out, by the way they face in the part's own space.
+const char* const kFaceNames[] = {"-x", "+x", "-y", "+y", "-z", "+z"};
+enum Face : unsigned { kMinusX = 1, kPlusX = 2, kMinusY = 4, kPlusY = 8, kMinusZ = 16, kPlusZ = 32 };
+
+unsigned FaceMask(const std::vector<std::string>& names) {
+    unsigned mask = 0;
+    for (const std::string& n : names)
+        for (unsigned f = 0; f < 6; ++f)
+            if (n == kFaceNames[f]) mask |= 1u << f;
+    return mask;
+}
+
+void Box(Builder& b, vec3 size, unsigned omit) {
     const vec3 h = size * 0.5f;
     vec3 p[8];
     for (int i = 0; i < 8; ++i) p[i] = vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    b.Quad(p[0], p[1], p[3], p[2]);  // −z
-    b.Quad(p[4], p[5], p[7], p[6]);  // +z
-    b.Quad(p[0], p[1], p[5], p[4]);  // −y
-    b.Quad(p[2], p[3], p[7], p[6]);  // +y
-    b.Quad(p[0], p[2], p[6], p[4]);  // −x
-    b.Quad(p[1], p[3], p[7], p[5]);  // +x
+    if (!(omit & kMinusZ)) b.Quad(p[0], p[1], p[3], p[2]);
+    if (!(omit & kPlusZ)) b.Quad(p[4], p[5], p[7], p[6]);
+    if (!(omit & kMinusY)) b.Quad(p[0], p[1], p[5], p[4]);
+    if (!(omit & kPlusY)) b.Quad(p[2], p[3], p[7], p[6]);
+    if (!(omit & kMinusX)) b.Quad(p[0], p[2], p[6], p[4]);
+    if (!(omit & kPlusX)) b.Quad(p[1], p[3], p[7], p[5]);
 }
 
 void Wedge(Builder& b, vec3 size) {
@@ -71,15 +83,15 @@ vec3 Ring(float radius, float y, int i, int segments) {
     return {std::sin(a) * radius, y, std::cos(a) * radius};
 }
 
-void Cylinder(Builder& b, float rBottom, float rTop, float height, int segments) {
+void Cylinder(Builder& b, float rBottom, float rTop, float height, int segments, unsigned omit) {
     const float y0 = -height * 0.5f, y1 = height * 0.5f;
     for (int i = 0; i < segments; ++i) {
         const vec3 p0 = Ring(rBottom, y0, i, segments), p1 = Ring(rBottom, y0, i + 1, segments);
         const vec3 q0 = Ring(rTop, y1, i, segments), q1 = Ring(rTop, y1, i + 1, segments);
         if (rTop > 0.0f) b.Quad(p0, p1, q1, q0);
         else b.Tri(p0, p1, q0);
-        b.Tri(vec3(0, y0, 0), p0, p1);
-        if (rTop > 0.0f) b.Tri(vec3(0, y1, 0), q0, q1);
+        if (!(omit & kMinusY)) b.Tri(vec3(0, y0, 0), p0, p1);
+        if (rTop > 0.0f && !(omit & kPlusY)) b.Tri(vec3(0, y1, 0), q0, q1);
     }
 }
 
@@ -204,6 +216,7 @@ void MeshPart::Describe(Schema<MeshPart>& s) {
     s.Field("scale", &MeshPart::scale);
     s.Field("color", &MeshPart::color);
     s.Field("gradient", &MeshPart::gradient);
+    s.Field("omitFaces", &MeshPart::omitFaces);
 }
 
 Mesh::Mesh() : id(NextMeshId()) {}
@@ -265,12 +278,13 @@ void Mesh::AddPart(const MeshPart& p) {
     const int seg = std::clamp(p.segments, 3, 128);
     const int rings = std::clamp(p.rings, 2, 64);
     const std::string& k = p.primitive;
-    if (k == "box") Box(b, p.size);
+    const unsigned omit = FaceMask(p.omitFaces);
+    if (k == "box") Box(b, p.size, omit);
     else if (k == "wedge") Wedge(b, p.size);
     else if (k == "sphere") Revolve(b, p.radius, 0.0f, seg, rings);
     else if (k == "capsule") Revolve(b, p.radius, std::max(0.0f, p.height - 2.0f * p.radius), seg, rings % 2 ? rings + 1 : rings);
-    else if (k == "cylinder") Cylinder(b, p.radius, p.radiusTop < 0.0f ? p.radius : p.radiusTop, p.height, seg);
-    else if (k == "cone") Cylinder(b, p.radius, 0.0f, p.height, seg);
+    else if (k == "cylinder") Cylinder(b, p.radius, p.radiusTop < 0.0f ? p.radius : p.radiusTop, p.height, seg, omit);
+    else if (k == "cone") Cylinder(b, p.radius, 0.0f, p.height, seg, omit);
     else if (k == "disc") Disc(b, p.radius, p.innerRadius, seg);
     else if (k == "plane") Grid(b, p, false);
     else if (k == "terrain") Grid(b, p, true);
@@ -281,6 +295,9 @@ void Mesh::AddPart(const MeshPart& p) {
     const mat4 m = math::TranslateRotateScale(p.position, math::EulerDegrees(p.rotation), p.scale);
     const bool mirrored = glm::determinant(glm::mat3(ToGlm(m))) < 0.0f;
     const float span = std::max(1e-6f, local.max.y - local.min.y);
+    // A flat disc has no height to spread colours over: they run from its centre out to its rim
+    // (a soft shadow fading outwards in one fan).
+    const bool radial = k == "disc";
     // Geometric growth: a reserve of the exact size per part would copy every earlier part again.
     const std::size_t needed = vertices.size() + b.tris.size();
     if (vertices.capacity() < needed) vertices.reserve(std::max(needed, vertices.capacity() * 2));
@@ -293,7 +310,8 @@ void Mesh::AddPart(const MeshPart& p) {
         for (const vec3* lv : {&a, &c, &d}) {
             vec4 col = p.color.ToVec4();
             if (p.gradient.size() >= 2) {
-                const float f = std::clamp((lv->y - local.min.y) / span, 0.0f, 1.0f);
+                const float f = radial ? std::clamp(math::Length(vec3(lv->x, 0.0f, lv->z)) / p.radius, 0.0f, 1.0f)
+                                       : std::clamp((lv->y - local.min.y) / span, 0.0f, 1.0f);
                 col = Gradient(p.gradient, f);
             }
             col = vec4(math::Clamp(vec3(col) * jitter, vec3(0.0f), vec3(1.0f)), col.w);
@@ -325,6 +343,12 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
         if (p.segments < 1 || p.segments > 512) fail("segments", "a whole number from 1 to 512", p.segments);
         if (p.rings < 1 || p.rings > 512) fail("rings", "a whole number from 1 to 512", p.rings);
         if (p.gradient.size() == 1) fail("gradient", "two or more colours, bottom to top", json(p.gradient.size()));
+        const bool hasFaces = p.primitive == "box", hasCaps = p.primitive == "cylinder" || p.primitive == "cone";
+        for (const std::string& face : p.omitFaces) {
+            const bool cap = face == "-y" || face == "+y";
+            if (!(hasFaces && FaceMask({face})) && !(hasCaps && cap))
+                fail("omitFaces", hasFaces ? "faces among -x, +x, -y, +y, -z, +z" : hasCaps ? "caps: -y (bottom), +y (top)" : "no faces: only a box, cylinder or cone leaves faces out", face);
+        }
         mesh->AddPart(p);
     }
     ctx.fieldPath.clear();

@@ -47,7 +47,10 @@ struct MeshPart {
     vec3 rotation{0.0f};      // Euler degrees
     vec3 scale{1.0f};
     Color color = Color::White();
-    std::vector<Color> gradient;  // two or more colours spaced bottom to top of the part, instead of color
+    std::vector<Color> gradient;  // two or more colours spaced bottom to top of the part (a disc: centre to rim), instead of color
+    // Faces never seen, left out: a box's sides by the way they face ("-x" … "+z"), a cylinder's or
+    // cone's caps ("-y" the bottom, "+y" the top). A software rasteriser sets up every face it is given.
+    std::vector<std::string> omitFaces;
 
     static void Describe(Schema<MeshPart>& s);
 };

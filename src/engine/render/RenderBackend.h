@@ -24,6 +24,13 @@ public:
     virtual void DrawOverlay(const DrawList2D& list, int width, int height) = 0;
     virtual void EndFrame() = 0;
     virtual int drawCalls() const = 0;  // of the last frame
+    // Called at a scene's load with the materials of its mesh renderers and of its particles and
+    // trails (pooled ones too): makes ready what a driver does on the first draw in each state, so
+    // that it is not left to the scene's first frames. Draws nothing that shows. Optional.
+    virtual void Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) {
+        (void)meshMaterials;
+        (void)dynamicMaterials;
+    }
 };
 
 }  // namespace engine

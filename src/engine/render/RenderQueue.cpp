@@ -98,7 +98,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         // A blended piece around the camera (a backdrop the view is inside of) lies behind all the
         // rest, whatever its centre's depth: it goes first, the larger of two such first.
         const bool surrounds = nearest2 <= 0.0f;
-        const auto addRun = [&](const Bounds& runBounds, bool runPastFog, std::uint32_t first, std::uint32_t count) {
+        const auto addRun = [&](const Bounds& runBounds, bool runPastFog, bool runPastGrain, std::uint32_t first, std::uint32_t count) {
             const float depth = math::Dot(runBounds.center() - view.position, view.forward);
             const float backdropDepth = surrounds ? kSurroundingDepth + math::Length(wb.max - wb.min) : depth;
             const auto addOne = [&](const Material& m) {
@@ -110,7 +110,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
                 // deactivation costs nothing to fill.
                 if (blended && m.color.a <= 0.0f) return;
                 Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(),
-                        blended ? backdropDepth : depth, first, count};
+                        blended ? backdropDepth : depth, first, count, runPastGrain && m.grain > 0.0f};
                 (blended ? _blendedItems : _opaqueItems).push_back(it);
             };
             if (r->materials.empty()) addOne(DefaultMaterial());
@@ -119,33 +119,42 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         };
         // Blended work is drawn whole, placed by the renderer's depth: pieces of it sorted one by one
         // among other blended work would change what covers what (stars inside a fading dome).
-        bool anyBlended = r->materials.empty() && DefaultMaterial().isBlended();
-        for (const auto& m : r->materials) anyBlended = anyBlended || (m && m->isBlended());
+        bool anyBlended = r->materials.empty() && DefaultMaterial().isBlended(), grained = false;
+        for (const auto& m : r->materials) {
+            anyBlended = anyBlended || (m && m->isBlended());
+            grained = grained || (m && m->grain > 0.0f);
+        }
+        // Snow wholly past the grain's fade shows none of it, and the plainer shader gives the same
+        // pixels: such work is marked, and a large mesh's runs of chunks split where the fade ends.
+        const float grainEnd2 = Material::kGrainFadeEnd * Material::kGrainFadeEnd;
         if (mesh->chunks.empty() || anyBlended) {
-            addRun(wb, pastFog, 0, static_cast<std::uint32_t>(mesh->vertexCount()));
+            addRun(wb, pastFog, grained && nearest2 >= grainEnd2, 0, static_cast<std::uint32_t>(mesh->vertexCount()));
             continue;
         }
         // A large opaque mesh goes as runs of neighbouring chunks this camera sees, each placed in
         // the draw order by its own depth; chunks wholly past the fog's end count as unseen for
         // fogged materials only, so they split runs just where pastFog would have left the whole out.
         Bounds run;
-        bool runPastFog = false, inRun = false;
+        bool runPastFog = false, runPastGrain = false, inRun = false;
         std::uint32_t first = 0, count = 0;
         for (const MeshChunk& chunk : mesh->chunks) {
             const Bounds cb = chunk.bounds.Transformed(model);
-            bool seen = frustum.Intersects(cb), chunkPastFog = false;
-            if (seen && fogged) {
+            bool seen = frustum.Intersects(cb), chunkPastFog = false, chunkPastGrain = false;
+            if (seen && (fogged || grained)) {
                 const vec3 near = math::Clamp(view.position, cb.min, cb.max);
-                chunkPastFog = math::Dot(near - view.position, near - view.position) > fogEnd2;
+                const float near2 = math::Dot(near - view.position, near - view.position);
+                chunkPastFog = fogged && near2 > fogEnd2;
+                chunkPastGrain = grained && near2 >= grainEnd2;
             }
-            if (inRun && (!seen || chunkPastFog != runPastFog || chunk.firstVertex != first + count)) {
-                addRun(run, runPastFog, first, count);
+            if (inRun && (!seen || chunkPastFog != runPastFog || chunkPastGrain != runPastGrain || chunk.firstVertex != first + count)) {
+                addRun(run, runPastFog, runPastGrain, first, count);
                 inRun = false;
             }
             if (!seen) continue;
             if (!inRun) {
                 run = {};
                 runPastFog = chunkPastFog;
+                runPastGrain = chunkPastGrain;
                 first = chunk.firstVertex;
                 count = 0;
                 inRun = true;
@@ -153,7 +162,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             run.Encapsulate(cb);
             count += chunk.vertexCount;
         }
-        if (inRun) addRun(run, runPastFog, first, count);
+        if (inRun) addRun(run, runPastFog, runPastGrain, first, count);
     }
 
     // Near first, so that a software rasteriser's depth test throws away what lies behind before
@@ -168,8 +177,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     });
     for (const Item& it : _opaqueItems) {
         if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey() ||
-            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount)
-            opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, it.firstVertex, it.vertexCount, it.depth});
+            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount ||
+            opaque.back().pastGrain != it.pastGrain)
+            opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, it.firstVertex, it.vertexCount, it.depth,
+                              it.pastGrain});
         instances.push_back({it.model, it.color});
         ++opaque.back().instanceCount;
     }
@@ -178,7 +189,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     // points at its item until the sort is done, then at its instance.
     for (std::size_t i = 0; i < _blendedItems.size(); ++i) {
         const Item& it = _blendedItems[i];
-        _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, it.firstVertex, it.vertexCount, it.depth});
+        _dynamic.push_back({it.mesh, it.material, static_cast<std::uint32_t>(i), 1, it.firstVertex, it.vertexCount, it.depth, it.pastGrain});
     }
     // Furthest first; equal depths keep their order (std::stable_sort would allocate every frame).
     for (std::size_t i = 0; i < _dynamic.size(); ++i) _order.push_back(i);
@@ -193,7 +204,8 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             const Item& it = _blendedItems[b.firstInstance];
             instances.push_back({it.model, it.color});
             if (!blended.empty() && blended.back().mesh == b.mesh && blended.back().material == b.material &&
-                blended.back().firstVertex == b.firstVertex && blended.back().vertexCount == b.vertexCount) {
+                blended.back().firstVertex == b.firstVertex && blended.back().vertexCount == b.vertexCount &&
+                blended.back().pastGrain == b.pastGrain) {
                 ++blended.back().instanceCount;
                 continue;
             }

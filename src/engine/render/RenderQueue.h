@@ -52,6 +52,7 @@ struct DrawBatch {
     std::uint32_t firstInstance = 0, instanceCount = 0;
     std::uint32_t firstVertex = 0, vertexCount = 0;  // dynamic geometry, or the mesh's vertices drawn
     float depth = 0.0f;                               // distance along the view, for sorting
+    bool pastGrain = false;  // a grained material wholly past the grain's fade: drawn without it
 };
 
 class RenderQueue {
@@ -84,6 +85,7 @@ private:
         vec4 color;
         float depth;
         std::uint32_t firstVertex, vertexCount;  // the mesh's triangles drawn
+        bool pastGrain;
     };
     void AddParticles(const CameraView& view, const class ParticleSystem& ps, const Material& m);
     void AddTrail(const CameraView& view, const class TrailRenderer& tr, const Material& m);

@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -83,6 +84,26 @@ void RenderSystem::UpdateVisibility() {
     Renderer::SetSeen(_candidates);
     // Listeners may switch objects on and off or make new ones; the pass above is already done.
     for (std::size_t i = 0; i < _changed.size(); ++i) Notify(_changed[i], _changed[i]->_visible);
+}
+
+void RenderSystem::SceneActivated() {
+    if (!_backend) return;
+    std::vector<const Material*> meshMaterials, dynamicMaterials;
+    for (Renderer* r : Renderer::all()) {
+        if (dynamic_cast<ParticleSystem*>(r) || dynamic_cast<TrailRenderer*>(r)) {
+            dynamicMaterials.push_back(r->sharedMaterial() ? r->sharedMaterial().get() : &RenderQueue::DefaultParticleMaterial());
+        } else if (dynamic_cast<MeshRenderer*>(r)) {
+            if (r->materials.empty()) meshMaterials.push_back(&RenderQueue::DefaultMaterial());
+            for (const auto& m : r->materials)
+                if (m) meshMaterials.push_back(m.get());
+        }
+    }
+    // Thousands of renderers share a few dozen materials.
+    for (auto* list : {&meshMaterials, &dynamicMaterials}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    _backend->Prepare(meshMaterials, dynamicMaterials);
 }
 
 void RenderSystem::RefreshCandidates() {

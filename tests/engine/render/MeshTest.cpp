@@ -89,6 +89,43 @@ TEST(Mesh, TerrainStaysWithinItsAmplitudeAndFacesUp) {
     for (const auto& [x, y] : nearEdge) EXPECT_NEAR(farEdge[x], y, 1e-4f) << "x " << x / 100.0f;
 }
 
+// Faces left out are exactly the ones named: the rest keep their places, so the bounds (and what
+// sees the mesh) stay as they were.
+TEST(Mesh, OmittedFacesAreLeftOutAndTheRestKept) {
+    struct Case {
+        json doc;
+        std::size_t triangles;
+        vec3 gone;  // the outward way no face looks any more
+    } cases[] = {
+        {{{"primitive", "box"}, {"size", {2, 1, 3}}, {"omitFaces", {"-y"}}}, 10, {0, -1, 0}},
+        {{{"primitive", "box"}, {"size", {2, 1, 3}}, {"omitFaces", {"-y", "+y", "-z"}}}, 6, {0, 0, -1}},
+        {{{"primitive", "cylinder"}, {"height", 2}, {"segments", 8}, {"omitFaces", {"-y", "+y"}}}, 16, {0, 1, 0}},
+        {{{"primitive", "cone"}, {"height", 2}, {"segments", 8}, {"omitFaces", {"-y"}}}, 8, {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc.dump());
+        json whole = c.doc;
+        whole.erase("omitFaces");
+        auto m = Mesh::FromJson(c.doc, "test/open.json");
+        auto full = Mesh::FromJson(whole, "test/whole.json");
+        EXPECT_EQ(m->triangleCount(), c.triangles);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_FLOAT_EQ(m->bounds.min[a], full->bounds.min[a]);
+            EXPECT_FLOAT_EQ(m->bounds.max[a], full->bounds.max[a]);
+        }
+        for (std::size_t t = 0; t < m->triangleCount(); ++t) EXPECT_LT(math::Dot(FaceNormal(*m, t), c.gone), 0.99f) << "face " << t;
+    }
+}
+
+// A disc has no height for a gradient: its colours run from the centre to the rim, so one fan fades
+// out towards its edge.
+TEST(Mesh, DiscGradientRunsFromCentreToRim) {
+    auto m = Mesh::FromJson(json{{"primitive", "disc"}, {"radius", 2}, {"segments", 16}, {"gradient", {"#FFFFFFFF", "#FFFFFF00"}}},
+                            "test/fade.json");
+    ASSERT_EQ(m->triangleCount(), 16u);
+    for (const MeshVertex& v : m->vertices) EXPECT_NEAR(v.color.w, 1.0f - math::Length(v.position) / 2.0f, 1e-4f);
+}
+
 // Rings laid inside one another cover each point once: a soft shadow made of them blends once a pixel.
 TEST(Mesh, DiscRingsCoverTheirOwnBandAndNothingElse) {
     auto area = [](const Mesh& m, float within, float beyond) {
@@ -145,6 +182,10 @@ TEST(Mesh, BadContentNamesFileAndField) {
         {{{"primitive", "box"}, {"gradient", {"#FFFFFF"}}}, "gradient"},
         {{{"primitive", "disc"}, {"radius", 1}, {"innerRadius", 1}}, "innerRadius"},
         {{{"primitive", "disc"}, {"innerRadius", -0.1}}, "innerRadius"},
+        {{{"primitive", "box"}, {"omitFaces", {"bottom"}}}, "omitFaces"},
+        {{{"primitive", "cylinder"}, {"omitFaces", {"-x"}}}, "omitFaces"},
+        {{{"primitive", "sphere"}, {"omitFaces", {"-y"}}}, "omitFaces"},
+        {{{"primitive", "box"}, {"omitFaces", {"-x", "+x", "-y", "+y", "-z", "+z"}}}, "visible shape"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doc.dump());

@@ -367,6 +367,48 @@ TEST(TrailRenderer, EmittingLeavesARibbonThatFadesAfterItsTime) {
 // A large opaque mesh draws just the chunks its camera sees: every chunk inside the view is drawn,
 // none outside it, nor (with a fogged material) any wholly past the fog's end. Blended work is drawn
 // whole, since its pieces sorted apart would change what covers what.
+// Snow wholly past the grain's fade is marked so that it is drawn without the grain (the same
+// pixels for less): a piece past it, and a large mesh's runs of chunks split where the fade ends.
+TEST(RenderQueue, GrainedWorkWhollyPastTheGrainsFadeIsMarkedAndALargeMeshSplitsThere) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 3, 0});
+    auto snow = MaterialOf({{"grain", 1}}, "test/snow.json");
+    auto plain = MaterialOf({{"color", "#FFFFFF"}}, "test/plain.json");
+    auto ground = MeshOf({{"primitive", "plane"}, {"size", {60, 1, 200}}, {"segments", 30}, {"rings", 100}}, "test/snowfield.json");
+    ASSERT_GT(ground->chunks.size(), 8u);
+    MeshRenderer* field = MakeBox({0, 0, 60});  // from 40 behind the camera to 160 ahead
+    field->mesh = ground;
+    field->materials = {snow};
+    MeshRenderer* nearPiece = MakeBox({0, 0, 20});
+    nearPiece->materials = {snow};
+    MeshRenderer* farPiece = MakeBox({0, 0, 60});
+    farPiece->materials = {snow};
+    MeshRenderer* farPlain = MakeBox({0, 0, 61});
+    farPlain->materials = {plain};
+    RenderQueue q;
+    const CameraView view = CameraView::Of(*cam, 540, 960);
+    q.Build(view, {field, nearPiece, farPiece, farPlain}, nullptr);
+    const Frustum frustum = Frustum::FromMatrix(view.viewProjection);
+    int nearRuns = 0, farRuns = 0;
+    for (const DrawBatch& b : q.opaque) {
+        if (b.mesh != ground.get()) {
+            EXPECT_EQ(b.pastGrain, b.material == snow.get() && b.depth > 40.0f) << "a box " << b.depth << " ahead";
+            continue;
+        }
+        (b.pastGrain ? farRuns : nearRuns) += 1;
+        // Every seen chunk of the run lies on the run's side of the fade's end.
+        for (const MeshChunk& chunk : ground->chunks) {
+            if (chunk.firstVertex < b.firstVertex || chunk.firstVertex >= b.firstVertex + b.vertexCount) continue;
+            const Bounds wb = chunk.bounds.Transformed(field->transform()->localToWorldMatrix());
+            ASSERT_TRUE(frustum.Intersects(wb));
+            const float nearest = math::Length(math::Clamp(view.position, wb.min, wb.max) - view.position);
+            EXPECT_EQ(b.pastGrain, nearest >= Material::kGrainFadeEnd) << nearest;
+        }
+    }
+    EXPECT_GT(nearRuns, 0);
+    EXPECT_GT(farRuns, 0);
+}
+
 TEST(RenderQueue, ALargeOpaqueMeshDrawsOnlyTheChunksItsCameraSees) {
     FreshWorld();
     Camera* cam = MakeCamera({0, 3, 0});

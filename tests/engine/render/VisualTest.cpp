@@ -125,6 +125,38 @@ TEST(Visual, CoverageTexturesDrawAsTheQuadsColourWithThatAlpha) {
     World::Get().Clear();
 }
 
+TEST(Visual, ASceneIsPreparedAtItsLoadWithoutAPixelDrawnAndEachStateOnce) {
+    Offscreen off(64, 64);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    auto* renderer = static_cast<GlRenderer*>(RenderSystem::Get().backend());
+    const std::size_t atLoad = renderer->preparedStates();
+    EXPECT_GT(atLoad, 0u) << "the fixture's materials, before its first frame";
+
+    auto& g = gl::api();
+    g.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto additive = MaterialOf(json{{"lit", false}, {"transparent", true}, {"blend", "Additive"}}, "test/additive.json");
+    const auto twoSided = MaterialOf(json{{"doubleSided", true}}, "test/twosided.json");
+    const auto alpha = MaterialOf(json{{"transparent", true}, {"fog", false}}, "test/alpha.json");
+    const std::vector<const Material*> meshes{additive.get(), twoSided.get(), alpha.get()};
+    const std::vector<const Material*> particles{&RenderQueue::DefaultParticleMaterial(), additive.get()};
+    renderer->Prepare(meshes, particles);
+    const std::size_t prepared = renderer->preparedStates();
+    EXPECT_GT(prepared, atLoad);
+    renderer->Prepare(meshes, particles);
+    EXPECT_EQ(renderer->preparedStates(), prepared) << "a state drawn in once is not drawn in again";
+    off.Read();
+    for (float y : {1.0f, 32.0f, 63.0f})
+        for (float x : {1.0f, 32.0f, 63.0f}) EXPECT_TRUE(Near(off.At(x, y), vec3(0.25f, 0.5f, 0.75f), 0.01f)) << x << ", " << y;
+
+    Frame();  // the fixture still draws as it does unprepared
+    off.Read();
+    const vec3 box = Camera::main()->WorldToScreenPoint({0, 1, 0});
+    EXPECT_TRUE(Near(off.At(box.x, box.y), kRed));
+    World::Get().Clear();
+}
+
 TEST(Visual, ScreenshotOptionWritesThePngOfThatFrame) {
     {
         Offscreen probe(8, 8);

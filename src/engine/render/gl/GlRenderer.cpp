@@ -337,8 +337,9 @@ void GlRenderer::DrawMeshBatch(const DrawBatch& b) {
     ++_drawCalls;
 }
 
-const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const {
-    if (m.grain > 0.0f) return _meshGrain;
+const GlRenderer::Program& GlRenderer::MeshProgram(const CameraView& view, const FrameLighting& l, const DrawBatch& b) const {
+    const Material& m = *b.material;
+    if (m.grain > 0.0f && !b.pastGrain) return _meshGrain;
     return l.fog && view.useFog && m.fog ? _meshFog : _mesh;
 }
 
@@ -361,7 +362,7 @@ void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, co
     g.DepthMask(GL_TRUE);
     PassBinding bound;
     for (const DrawBatch& b : queue.opaque) {
-        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
+        Bind(bound, MeshProgram(view, l, b), *b.material, view, l, range, false);
         DrawMeshBatch(b);
     }
     g.BindVertexArray(0);
@@ -373,7 +374,7 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
     g.DepthMask(GL_FALSE);
     PassBinding bound;
     for (const DrawBatch& b : queue.blended) {
-        const Program& p = b.mesh ? MeshProgram(view, l, *b.material) : _dynamic;
+        const Program& p = b.mesh ? MeshProgram(view, l, b) : _dynamic;
         if (Bind(bound, p, *b.material, view, l, range, true) && !b.mesh)
             g.Disable(GL_CULL_FACE);  // particles and ribbons show both sides
         if (b.mesh) {
@@ -475,6 +476,55 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
     }
     g.BindVertexArray(0);
     g.Enable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) {
+    auto& g = gl::api();
+    if (_point.vertices.empty()) _point.vertices.assign(3, MeshVertex{vec3(0.0f), vec3(0, 1, 0), vec4(1.0f)});
+    RenderQueue one;
+    one.instances.push_back({mat4{1.0f}, vec4{1.0f}});
+    one.dynamicVertices.assign(3, DynamicVertex{vec3(0.0f), vec2(0.0f), vec4(1.0f)});
+    StreamQueue(one, _front);
+    BeginPasses();
+    FrameLighting lighting;
+    lighting.fog = true;
+    CameraView fogged, clear;
+    clear.useFog = false;
+    const auto draw = [&](const Program& p, const Material& m, bool blendedPass, bool dynamic) {
+        const DrawnState state{&p, blendedPass, blendedPass ? int(m.blend) : -1, dynamic || m.doubleSided};
+        if (!_prepared.insert(state).second) return;
+        SetCommon(p, fogged, lighting, DepthRange{});
+        SetState(m, blendedPass);
+        g.DepthMask(blendedPass ? GL_FALSE : GL_TRUE);
+        if (dynamic) {
+            g.Disable(GL_CULL_FACE);
+            g.BindVertexArray(_front.dynamicVao);
+            g.DrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            g.BindVertexArray(Upload(_point).vao);
+            g.BindBuffer(GL_ARRAY_BUFFER, _front.instanceVbo);
+            InstancePointers(0);
+            g.DrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
+        }
+    };
+    for (const Material* m : meshMaterials) {
+        // An alpha-blended material draws with the opaque work where it is solid (see Material).
+        const bool opaque = !m->isBlended() || m->blend == BlendMode::Alpha;
+        // Snow draws its near chunks with the grain and those past the grain with fog alone.
+        for (const CameraView* view : {&fogged, &clear}) {
+            for (const bool pastGrain : {false, true}) {
+                DrawBatch batch;
+                batch.material = m;
+                batch.pastGrain = pastGrain;
+                const Program& p = MeshProgram(*view, lighting, batch);
+                if (opaque) draw(p, *m, false, false);
+                if (m->isBlended()) draw(p, *m, true, false);
+            }
+        }
+    }
+    for (const Material* m : dynamicMaterials) draw(_dynamic, *m, true, true);
+    g.DepthMask(GL_TRUE);
+    g.BindVertexArray(0);
 }
 
 void GlRenderer::EndFrame() {

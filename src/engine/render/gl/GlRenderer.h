@@ -2,6 +2,8 @@
 // The OpenGL 3.3 core / GLES 3.0 backend: one instanced draw per batch of the render queue, blended
 // work back to front, the overlay last. Mesh buffers are made on first use and kept per mesh id;
 // buffers of meshes not drawn for a while are freed.
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/render/RenderBackend.h"
@@ -25,6 +27,11 @@ public:
     void DrawOverlay(const DrawList2D& list, int width, int height) override;
     void EndFrame() override;
     int drawCalls() const override { return _lastDrawCalls; }
+    // One draw of a triangle that covers no pixel in each program and state these materials can
+    // draw in (the opaque pass, the blended one, with or without fog) not drawn in before: a
+    // software driver compiles its code for a program and state at the first draw in it.
+    void Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) override;
+    std::size_t preparedStates() const { return _prepared.size(); }
 
     // Compiles and links one program; the error log goes to `error`. 0 on failure.
     static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, bool es, std::string* error);
@@ -76,8 +83,8 @@ private:
     static Program Locate(GLuint id);
     void DeleteAll();
 
-    // The mesh program built for what a material needs (see MeshProgram).
-    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const Material& m) const;
+    // The mesh program built for what a batch's material needs (see MeshProgram).
+    const Program& MeshProgram(const CameraView& view, const FrameLighting& l, const DrawBatch& b) const;
     Program _mesh, _meshFog, _meshGrain, _dynamic, _overlay, _overlayPlain;
     // The main camera's queue and the one drawn behind it (see DrawCameraOver).
     QueueBuffers _front, _back;
@@ -85,6 +92,10 @@ private:
     GLuint _overlayVao = 0, _overlayVbo = 0, _overlayIbo = 0;
     std::size_t _overlayVCapacity = 0, _overlayICapacity = 0;
     std::unordered_map<std::uint64_t, GpuMesh> _meshes;
+    // Program, pass (blended or not), blend mode, culling: the states drawn in (see Prepare).
+    using DrawnState = std::tuple<const Program*, bool, int, bool>;
+    std::set<DrawnState> _prepared;
+    Mesh _point;  // one triangle with its corners at one point
     long _frame = 0;
     int _drawCalls = 0, _lastDrawCalls = 0;
     int _width = 1, _height = 1;

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include "engine/render/Material.h"
+
 namespace engine::gl {
 
 namespace {
@@ -24,16 +26,17 @@ uniform float u_grain;
 // Clip z scaled and offset: a pass drawn behind another keeps to its own part of the depth range.
 uniform vec2 u_depthRange;
 out vec4 v_color;
-// Fog: the distance to the camera is smooth over a face of a piece (small beside its distance), so
-// it is taken per vertex and interpolated, instead of a position and a square root per pixel. Snow
-// keeps them per pixel: a run's start is one large face, and its grain fades within a few units.
-#if defined(FOG) && !defined(GRAIN)
+// Fog and the grain's fade: the distance to the camera is smooth over a face of a piece (small
+// beside its distance), so it is taken per vertex and interpolated, instead of a position and a
+// square root per pixel. Snow meshes keep their faces a few units across for this (the grain fades
+// within 24 units); a pixel of snow then pays only for its ridges.
+#ifdef FOG
 uniform vec3 u_cameraPos;
 out float v_distance;
 #endif
 #ifdef GRAIN
 out float v_grain;
-out vec3 v_world;
+out float v_x;
 #endif
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -51,13 +54,15 @@ void main() {
     vec3 over = max(color - 0.85, 0.0);
     color = mix(color, min(color, 0.85) + over / (1.0 + over * 6.67), u_lit * (1.0 - u_emission));
     v_color = vec4(color, a_color.a * i_color.a);
-#if defined(FOG) && !defined(GRAIN)
+#ifdef FOG
     v_distance = distance(world.xyz, u_cameraPos);
 #endif
 #ifdef GRAIN
-    v_world = world.xyz;
-    // Grooming only marks the faces the snowcat drove over, not the sides of a piece.
-    v_grain = u_grain * smoothstep(0.7, 0.95, n.y);
+    v_x = world.x;
+    // Grooming only marks the faces the snowcat drove over, not the sides of a piece. The ridges
+    // fade out with distance before they are finer than a pixel and shimmer; over a face of a few
+    // units the fade is near enough to a straight line to be interpolated too.
+    v_grain = u_grain * smoothstep(0.7, 0.95, n.y) * (1.0 - smoothstep(GRAIN_FADE_START, GRAIN_FADE_END, v_distance));
 #endif
     gl_Position = u_viewProj * world;
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
@@ -82,12 +87,12 @@ vec3 applyFog(vec3 color, float d) {
 const std::string kMeshFragment = std::string(R"(
 precision highp float;
 in vec4 v_color;
-#if defined(FOG) && !defined(GRAIN)
+#ifdef FOG
 in float v_distance;
 #endif
 #ifdef GRAIN
 in float v_grain;
-in vec3 v_world;
+in float v_x;
 #endif
 out vec4 fragColor;
 #ifdef FOG
@@ -95,20 +100,17 @@ out vec4 fragColor;
 #endif
 #ifdef GRAIN
 // Groomed corduroy: fine ridges along the fall line, and the snowcat's passes a few units wide, each
-// a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. The
-// ridges fade out with distance before they are finer than a pixel and shimmer.
-vec3 applyGrain(vec3 color, float x, float d) {
-    float fade = v_grain * (1.0 - smoothstep(14.0, 38.0, d));
-    if (fade <= 0.0) return color;  // past the fade, or not a groomed face
+// a shade apart. Both depend on x alone, so pieces the slope carries past line up seamlessly. No
+// branch for the pixels past the fade (v_grain 0): a software rasteriser would run both sides anyway.
+vec3 applyGrain(vec3 color, float x) {
     float ridge = abs(fract(x * 2.2) - 0.5) * 2.0;
     float pass = fract(floor(x * 0.3125 + 0.5) * 0.618);
-    return color * (1.0 - fade * (0.075 * ridge * ridge + 0.05 * pass));
+    return color * (1.0 - v_grain * (0.075 * ridge * ridge + 0.05 * pass));
 }
 #endif
 void main() {
 #ifdef GRAIN
-    float d = distance(v_world, u_cameraPos);
-    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_world.x, d), d), v_color.a);
+    fragColor = vec4(applyFog(applyGrain(v_color.rgb, v_x), v_distance), v_color.a);
 #elif defined(FOG)
     fragColor = vec4(applyFog(v_color.rgb, v_distance), v_color.a);
 #else
@@ -117,7 +119,9 @@ void main() {
 }
 )";
 
-const std::string kFogDefine = "#define FOG 1\n", kGrainDefine = "#define FOG 1\n#define GRAIN 1\n";
+const std::string kFogDefine = "#define FOG 1\n";
+const std::string kGrainDefine = kFogDefine + "#define GRAIN 1\n#define GRAIN_FADE_START " + std::to_string(Material::kGrainFadeStart) +
+                                 "\n#define GRAIN_FADE_END " + std::to_string(Material::kGrainFadeEnd) + "\n";
 const std::string kMeshFogVertex = kFogDefine + kMeshVertex, kMeshFogFragment = kFogDefine + kMeshFragment;
 const std::string kMeshGrainVertex = kGrainDefine + kMeshVertex, kMeshGrainFragment = kGrainDefine + kMeshFragment;
 
