@@ -88,7 +88,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             continue;
         }
         auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
+        if (!mr || !mr->mesh || mr->mesh->vertexCount() == 0) continue;
         const Bounds& wb = r->bounds();
         const vec3 nearest = math::Clamp(view.position, wb.min, wb.max);
         const float nearest2 = math::Dot(nearest - view.position, nearest - view.position);
@@ -128,7 +128,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         // pixels: such work is marked, and a large mesh's runs of chunks split where the fade ends.
         const float grainEnd2 = Material::kGrainFadeEnd * Material::kGrainFadeEnd;
         if (mesh->chunks.empty() || anyBlended) {
-            addRun(wb, pastFog, grained && nearest2 >= grainEnd2, 0, static_cast<std::uint32_t>(mesh->vertices.size()));
+            addRun(wb, pastFog, grained && nearest2 >= grainEnd2, 0, static_cast<std::uint32_t>(mesh->vertexCount()));
             continue;
         }
         // A large opaque mesh goes as runs of neighbouring chunks this camera sees, each placed in
