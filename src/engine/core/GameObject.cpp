@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SpareStrings.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
 GameObject::~GameObject() {
     // Components go before the transform they may still read while dying.
     for (auto it = _components.rbegin(); it != _components.rend(); ++it) it->reset();
+    // Its room serves the name of an object made later (an effect's copy, as long as this one's).
+    SpareStrings::Keep(std::move(name));
 }
 
 Scene* GameObject::scene() const {

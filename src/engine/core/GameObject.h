@@ -25,6 +25,7 @@ public:
 
     ~GameObject() override;
 
+    std::string name;
     int layer = 0;
 
     Transform* transform() const { return _transform; }

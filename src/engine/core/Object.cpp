@@ -1,7 +1,6 @@
 #include "engine/core/Object.h"
 
 #include "engine/core/RecycledBlocks.h"
-#include "engine/core/SpareStrings.h"
 
 namespace engine {
 
@@ -14,6 +13,20 @@ constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;
 #endif
+// The recycled block a link takes (the shared pointer's own block around the link): what
+// KeepRoomForLinks keeps spares of. Known from the first link made, which a scene's load makes.
+std::size_t linkBlockBytes = 0;
+
+template <typename T>
+struct LinkAllocator : RecycledAllocator<T> {
+    LinkAllocator() noexcept = default;
+    template <typename U> LinkAllocator(const LinkAllocator<U>&) noexcept {}
+    template <typename U> struct rebind { using other = LinkAllocator<U>; };
+    T* allocate(std::size_t n) {
+        linkBlockBytes = n * sizeof(T);
+        return RecycledAllocator<T>::allocate(n);
+    }
+};
 }  // namespace
 
 void* Object::operator new(std::size_t size) { return kRecycle ? RecycledBlocks::Allocate(size) : ::operator new(size); }
@@ -23,13 +36,22 @@ void Object::operator delete(void* object, std::size_t size) noexcept {
     else ::operator delete(object, size);
 }
 
-Object::Object() : _instanceId(nextInstanceId++), _link(std::allocate_shared<ObjectLink>(RecycledAllocator<ObjectLink>())) {
-    _link->target = this;
+Object::Object() : _instanceId(nextInstanceId++) {}
+
+const std::shared_ptr<ObjectLink>& Object::Link() const {
+    if (!_link) {
+        _link = std::allocate_shared<ObjectLink>(LinkAllocator<ObjectLink>());
+        _link->target = const_cast<Object*>(this);
+    }
+    return _link;
+}
+
+void Object::KeepRoomForLinks(std::size_t count) {
+    if (linkBlockBytes) RecycledBlocks::KeepSpare(linkBlockBytes, count);
 }
 
 Object::~Object() {
-    _link->target = nullptr;
-    SpareStrings::Keep(std::move(name));
+    if (_link) _link->target = nullptr;
 }
 
 }  // namespace engine

@@ -26,13 +26,17 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    std::string name;
-
     std::uint64_t GetInstanceID() const { return _instanceId; }
     // True from the call to Destroy until the object is gone at the end of the frame.
     bool IsDestroyRequested() const { return _destroyRequested; }
 
-    const std::shared_ptr<ObjectLink>& Link() const { return _link; }
+    // Made at the first Ref to this object and kept to its end, so every Ref to it shares one link.
+    // Most of a level's objects (its pools' pieces, their transforms and components) are never
+    // referred to by a Ref, and a link is a heap block of its own.
+    const std::shared_ptr<ObjectLink>& Link() const;
+    // Spare blocks for count links made while a level runs (a first Ref to an object, or its
+    // destruction), so that a steady frame takes none from the heap.
+    static void KeepRoomForLinks(std::size_t count);
 
     // Objects and components of copies made while a level runs (effects, power-up visuals) come and
     // go every few frames: their memory is kept by size and handed out again (engine::RecycledBlocks).
@@ -47,7 +51,7 @@ protected:
 
 private:
     std::uint64_t _instanceId;
-    std::shared_ptr<ObjectLink> _link;
+    mutable std::shared_ptr<ObjectLink> _link;
 };
 
 template <typename T>

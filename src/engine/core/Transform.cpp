@@ -66,15 +66,14 @@ void Transform::Invalidate() {
 }
 
 void Transform::Recompute() const {
-    if (_localDirty) {
-        _local = math::TranslateRotateScale(_localPosition, _localRotation, _localScale);
-        _localDirty = false;
-    }
+    // The local matrix is made anew each time rather than kept: a level holds some ten thousand
+    // transforms, nearly all of them pooled pieces at rest, and a kept one took 64 bytes in each.
+    const mat4 local = math::TranslateRotateScale(_localPosition, _localRotation, _localScale);
     if (_parent) {
-        _world = _parent->localToWorldMatrix() * _local;
+        _world = _parent->localToWorldMatrix() * local;
         _worldRotation = _parent->rotation() * _localRotation;
     } else {
-        _world = _local;
+        _world = local;
         _worldRotation = _localRotation;
     }
     _dirty = false;
@@ -104,17 +103,14 @@ vec3 Transform::lossyScale() const {
 
 void Transform::SetLocalPosition(vec3 p) {
     _localPosition = p;
-    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalRotation(quat q) {
     _localRotation = math::Normalize(q);
-    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalScale(vec3 s) {
     _localScale = s;
-    _localDirty = true;
     Invalidate();
 }
 void Transform::SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(math::EulerDegrees(degrees)); }
@@ -235,7 +231,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(worldRot);
         const vec3 parentScale = _parent ? _parent->lossyScale() : vec3(1.0f);
         _localScale = worldScale / math::Max(parentScale, vec3(1e-6f));
-        _localDirty = true;
     }
     Invalidate();
     World::Get().UpdateActivation(go);
@@ -250,7 +245,6 @@ void Transform::CopyPlacementFrom(const Transform& other) {
     _localPosition = other._localPosition;
     _localRotation = other._localRotation;
     _localScale = other._localScale;
-    _localDirty = true;
     Invalidate();
 }
 

@@ -104,14 +104,10 @@ private:
     vec3 _localScale{1.0f};
 
     mutable mat4 _world{1.0f};
-    // The local placement as a matrix, kept while only a parent moves (a moving rider's hundred
-    // still parts): it is rebuilt when the local position, rotation or scale is set.
-    mutable mat4 _local{1.0f};
     mutable quat _worldRotation{1, 0, 0, 0};
     std::uint64_t _worldVersion = 1;
     // The flags together at the end: a level holds ten thousand transforms, and padding after
     // each flag cost 16 bytes apiece.
-    mutable bool _localDirty = true;
     mutable bool _dirty = true;
     bool _tracked = false;
     bool _queued = false;

@@ -533,6 +533,8 @@ void World::KeepRoom() {
     for (System* s : _systems) s->KeepRoom();
     // Names of the objects effects and power-ups bring (longer than a string holds in place).
     SpareStrings::KeepRoom(32, 47);
+    // Links for objects first referred to while the level runs; a pool's pieces mostly never are.
+    Object::KeepRoomForLinks(sixteenth(objects));
     // Last, so that what the lists above took is not counted as in use. A thirty-second of what
     // is in use: a level's objects are mostly its pools, made once, and what its frames add beyond
     // them (effects, power-up visuals) stays far below that in every level; an eighth kept about a

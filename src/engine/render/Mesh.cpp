@@ -356,7 +356,26 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     mesh->SplitIntoChunks();
     // The parts grew the list geometrically; a mesh lives as long as its level, so it keeps no slack.
     mesh->vertices.shrink_to_fit();
+    // The same parts build the same vertices, chunk order included; they were checked above.
+    mesh->_remake = [parts] {
+        LoadContext again;
+        return FromParts(parts, again)->vertices;
+    };
+    mesh->_remakeVersion = mesh->version;
     return mesh;
+}
+
+void Mesh::ReleaseVertices() {
+    if (!canRemakeVertices() || vertices.empty()) return;
+    opaqueColours();  // remembered while the version stays
+    _releasedCount = vertices.size();
+    vertices.clear();
+    vertices.shrink_to_fit();
+}
+
+void Mesh::RestoreVertices() {
+    if (vertices.empty() && _releasedCount && canRemakeVertices()) vertices = _remake();
+    _releasedCount = 0;
 }
 
 std::shared_ptr<Mesh> Mesh::FromJson(JsonView view, const std::string& file) {

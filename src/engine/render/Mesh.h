@@ -8,6 +8,7 @@
 // Primitives: box, sphere, cylinder, cone, capsule, wedge (a ramp rising towards +z), plane, terrain
 // (a strip of gentle noise). Every part is centred on its position (plane and terrain lie at y 0).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +77,15 @@ public:
     std::uint64_t id;                  // never reused, keys GPU buffers
     std::uint64_t version = 1;         // grows when vertices change
 
-    std::size_t triangleCount() const { return vertices.size() / 3; }
+    // What the mesh draws, also while its vertices are let go (below).
+    std::size_t vertexCount() const { return vertices.empty() ? _releasedCount : vertices.size(); }
+    std::size_t triangleCount() const { return vertexCount() / 3; }
+    // A mesh built from its content's parts can make its vertices again. Once the driver holds its
+    // copy, the renderer lets them go (ReleaseVertices) and has them made again only to upload anew
+    // (RestoreVertices): a level's meshes would otherwise sit in memory twice.
+    bool canRemakeVertices() const { return _remake && version == _remakeVersion; }
+    void ReleaseVertices();
+    void RestoreVertices();
     // True when no vertex colour is see-through (remembered until the version changes).
     bool opaqueColours() const;
     void RecalculateBounds();  // also drops the chunks, which no longer match
@@ -94,6 +103,9 @@ public:
 private:
     mutable std::uint64_t _opaqueVersion = 0;
     mutable bool _opaqueColours = true;
+    std::function<std::vector<MeshVertex>()> _remake;
+    std::uint64_t _remakeVersion = 0;  // vertices changed since the build are not what _remake makes
+    std::size_t _releasedCount = 0;
 };
 
 }  // namespace engine

@@ -88,7 +88,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             continue;
         }
         auto* mr = dynamic_cast<MeshRenderer*>(r);
-        if (!mr || !mr->mesh || mr->mesh->vertices.empty()) continue;
+        if (!mr || !mr->mesh || mr->mesh->vertexCount() == 0) continue;
         const Bounds& wb = r->bounds();
         const vec3 nearest = math::Clamp(view.position, wb.min, wb.max);
         const float nearest2 = math::Dot(nearest - view.position, nearest - view.position);
@@ -122,7 +122,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         bool anyBlended = r->materials.empty() && DefaultMaterial().isBlended();
         for (const auto& m : r->materials) anyBlended = anyBlended || (m && m->isBlended());
         if (mesh->chunks.empty() || anyBlended) {
-            addRun(wb, pastFog, 0, static_cast<std::uint32_t>(mesh->vertices.size()));
+            addRun(wb, pastFog, 0, static_cast<std::uint32_t>(mesh->vertexCount()));
             continue;
         }
         // A large opaque mesh goes as runs of neighbouring chunks this camera sees, each placed in

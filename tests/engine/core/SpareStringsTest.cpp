@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
+#include "CoreTestSupport.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/SpareStrings.h"
 
 namespace {
@@ -80,14 +81,25 @@ TEST_F(SpareStringsTest, RoomMadeAheadCountsWhatIsAlreadyKept) {
     EXPECT_EQ(SpareStrings::KeptCount(), 1u);
 }
 
-TEST_F(SpareStringsTest, AnObjectThatDiesLendsItsNameToTheNext) {
-    struct Plain : engine::Object {};
-    auto first = std::make_unique<Plain>();
-    first->name = "InvinciblePowerUpVisual(Clone)";
+// The name's room goes with the object: a scene's objects end at a frame's end.
+class SpareStringsInAWorldTest : public coretest::WorldTest {
+protected:
+    void SetUp() override {
+        coretest::WorldTest::SetUp();
+        SpareStrings::ReleaseKept();
+    }
+    void TearDown() override {
+        coretest::WorldTest::TearDown();
+        SpareStrings::ReleaseKept();
+    }
+};
+
+TEST_F(SpareStringsInAWorldTest, AnObjectThatDiesLendsItsNameToTheNext) {
+    engine::GameObject* first = engine::GameObject::Create("InvinciblePowerUpVisual(Clone)");
     const char* room = first->name.data();
-    first.reset();
-    auto second = std::make_unique<Plain>();
-    SpareStrings::Assign(second->name, "MagnetPowerUpVisual(Clone)");
+    engine::Destroy(first);
+    Frames(1);
+    engine::GameObject* second = engine::GameObject::Create("MagnetPowerUpVisual(Clone)");
     EXPECT_EQ(second->name, "MagnetPowerUpVisual(Clone)");
     EXPECT_EQ(second->name.data(), room);
 }

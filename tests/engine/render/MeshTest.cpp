@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -253,4 +254,36 @@ TEST(Mesh, LargeMeshesAreSplitIntoChunksHoldingEveryTriangleOnce) {
         SCOPED_TRACE(small.dump());
         EXPECT_TRUE(Mesh::FromJson(small, "test/small.json")->chunks.empty());
     }
+}
+
+TEST(Mesh, AMeshBuiltFromPartsLetsItsVerticesGoAndMakesTheSameOnesAgain) {
+    // Large enough to be chunked (its vertices reordered), and partly see-through.
+    const json doc = {{"parts",
+                       {{{"primitive", "terrain"}, {"size", {34, 1, 40}}, {"segments", 17}, {"rings", 20}, {"amplitude", 0.35}},
+                        {{"primitive", "box"}, {"position", {0, 3, 0}}, {"color", "#FFFFFF80"}}}}};
+    auto mesh = Mesh::FromJson(doc, "test/ground.json");
+    ASSERT_FALSE(mesh->chunks.empty());
+    const std::vector<MeshVertex> built = mesh->vertices;
+    const std::uint64_t version = mesh->version;
+    ASSERT_TRUE(mesh->canRemakeVertices());
+
+    mesh->ReleaseVertices();
+    EXPECT_TRUE(mesh->vertices.empty());
+    EXPECT_EQ(mesh->vertexCount(), built.size());
+    EXPECT_EQ(mesh->triangleCount(), built.size() / 3);
+    EXPECT_FALSE(mesh->opaqueColours()) << "what the vertices said is remembered while they are gone";
+
+    mesh->RestoreVertices();
+    ASSERT_EQ(mesh->vertices.size(), built.size());
+    EXPECT_EQ(std::memcmp(mesh->vertices.data(), built.data(), built.size() * sizeof(MeshVertex)), 0);
+    EXPECT_EQ(mesh->version, version) << "the same vertices: nothing needs uploading for them";
+
+    // Once changed, the mesh no longer is what its parts make: it keeps its vertices.
+    MeshPart more;
+    more.primitive = "box";
+    mesh->AddPart(more);
+    const std::size_t changed = mesh->vertices.size();
+    EXPECT_FALSE(mesh->canRemakeVertices());
+    mesh->ReleaseVertices();
+    EXPECT_EQ(mesh->vertices.size(), changed);
 }

@@ -223,10 +223,14 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
             g.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
             for (GLuint a = 3; a < 8; ++a) g.VertexAttribDivisor(a, 1);
         }
+        // The mesh's own copy of its vertices is the renderer's to let go once the driver holds one.
+        auto& owned = const_cast<Mesh&>(mesh);
+        owned.RestoreVertices();
         g.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
         g.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(), GL_STATIC_DRAW);
         m.count = GLsizei(mesh.vertices.size());
         m.version = mesh.version;
+        owned.ReleaseVertices();
     }
     m.lastUsed = _frame;
     return m;
