@@ -356,10 +356,14 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
     mesh->SplitIntoChunks();
     // The parts grew the list geometrically; a mesh lives as long as its level, so it keeps no slack.
     mesh->vertices.shrink_to_fit();
-    // The same parts build the same vertices, chunk order included; they were checked above.
+    // The same parts build the same vertices, chunk order included; they were checked above, so
+    // only the building steps are taken again, into a mesh that hands its vertices over.
     mesh->_remake = [parts] {
-        LoadContext again;
-        return FromParts(parts, again)->vertices;
+        Mesh again;
+        for (const MeshPart& p : parts) again.AddPart(p);
+        again.SplitIntoChunks();
+        again.vertices.shrink_to_fit();
+        return std::move(again.vertices);
     };
     mesh->_remakeVersion = mesh->version;
     return mesh;
