@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cmath>
 
 #include "engine/core/ContentJson.h"
@@ -321,6 +322,31 @@ void Mesh::AddPart(const MeshPart& p) {
     RecalculateBounds();
 }
 
+namespace {
+// The balls of a closed mesh around `centre`, or false unless every face turns towards the centre
+// and every corner lies on the inner side of every face's plane (a convex shell seen from inside).
+bool FindEnclosure(const std::vector<MeshVertex>& vertices, vec3 centre, MeshEnclosure& found) {
+    float inner = std::numeric_limits<float>::max(), outer = 0.0f;
+    for (const MeshVertex& v : vertices) outer = std::max(outer, math::Length(v.position - centre));
+    const float slack = outer * 1e-4f;
+    for (std::size_t t = 0; t + 2 < vertices.size(); t += 3) {
+        const vec3 a = vertices[t].position;
+        const vec3 n = math::Cross(vertices[t + 1].position - a, vertices[t + 2].position - a);
+        const float length = math::Length(n);
+        if (!(length > outer * outer * 1e-9f)) continue;  // a sliver at a pole covers nothing
+        const vec3 facing = n / length;
+        const float distance = math::Dot(facing, centre - a);
+        if (!(distance > 0.0f)) return false;
+        for (const MeshVertex& v : vertices)
+            if (math::Dot(facing, v.position - a) < -slack) return false;
+        inner = std::min(inner, distance);
+    }
+    if (!(inner > 0.0f && inner < outer)) return false;
+    found = {centre, inner, outer};
+    return true;
+}
+}  // namespace
+
 std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadContext& ctx) {
     auto mesh = std::make_shared<Mesh>();
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -366,6 +392,10 @@ std::shared_ptr<Mesh> Mesh::FromParts(const std::vector<MeshPart>& parts, LoadCo
         return std::move(again.vertices);
     };
     mesh->_remakeVersion = mesh->version;
+    // Only a sphere is known to close: other shapes of inward faces (a hemisphere) leave gaps.
+    if (parts.size() == 1 && parts[0].primitive == "sphere" && parts[0].inverted &&
+        FindEnclosure(mesh->vertices, parts[0].position, mesh->_enclosure))
+        mesh->_enclosureVersion = mesh->version;
     return mesh;
 }
 

@@ -57,6 +57,14 @@ struct MeshPart {
 
 // A run of a large mesh's triangles lying close together, with its own local bounds: a camera that
 // sees only part of the mesh (a ground strip mostly off-screen or behind the view) draws only these.
+// A mesh closing round a point with every face turned towards it (a backdrop dome), as a ball
+// inside it and a ball holding it: an eye within `inner` of `centre` sees the mesh's front faces
+// whichever way it looks, and nothing lying wholly further than `outer` from `centre` shows past them.
+struct MeshEnclosure {
+    vec3 centre{0.0f};
+    float inner = 0.0f, outer = 0.0f;
+};
+
 struct MeshChunk {
     std::uint32_t firstVertex = 0, vertexCount = 0;
     Bounds bounds;  // local space
@@ -88,6 +96,8 @@ public:
     void RestoreVertices();
     // True when no vertex colour is see-through (remembered until the version changes).
     bool opaqueColours() const;
+    // Set for a mesh of one inward sphere; null for any other, or once its vertices changed.
+    const MeshEnclosure* enclosure() const { return _enclosureVersion == version ? &_enclosure : nullptr; }
     void RecalculateBounds();  // also drops the chunks, which no longer match
     // Reorders the triangles into chunks by where their centres lie (a grid over x and z) when the
     // mesh is large enough to gain from it; the set of triangles and each one's corners are unchanged.
@@ -106,6 +116,8 @@ private:
     std::function<std::vector<MeshVertex>()> _remake;
     std::uint64_t _remakeVersion = 0;  // vertices changed since the build are not what _remake makes
     std::size_t _releasedCount = 0;
+    MeshEnclosure _enclosure;
+    std::uint64_t _enclosureVersion = 0;  // the version it was found at; 0: none
 };
 
 }  // namespace engine

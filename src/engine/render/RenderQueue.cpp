@@ -74,9 +74,15 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _blendedItems.clear();
     _dynamic.clear();
     _order.clear();
+    _covered = FindCover(view, visible);
 
     for (Renderer* r : visible) {
         if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
+        if (_covered && r != _cover) {
+            // Wholly outside the ball holding the dome: every line of sight to it crosses the dome.
+            const vec3 near = math::Clamp(_coverCentre, r->bounds().min, r->bounds().max);
+            if (math::Dot(near - _coverCentre, near - _coverCentre) > _coverOuter * _coverOuter) continue;
+        }
         if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
             const Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultParticleMaterial();
             AddParticles(view, *ps, *m);
@@ -205,6 +211,47 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         }
         blended.push_back(b);
     }
+}
+
+bool RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>& visible) {
+    _cover = nullptr;
+    if (!view.camera) return false;
+    const Camera& cam = *view.camera;
+    // How far the near plane's corners lie from the eye: a dome nearer than that would be clipped open.
+    const float tanHalf = std::tan(math::Radians(cam.fieldOfView) * 0.5f);
+    const float aspect = float(view.width) / float(std::max(1, view.height));
+    const float nearReach = cam.nearClipPlane * std::sqrt(1.0f + tanHalf * tanHalf * (1.0f + aspect * aspect));
+    for (Renderer* r : visible) {
+        const Bounds& wb = r->bounds();
+        if (!r->isDrawn() || math::Clamp(view.position, wb.min, wb.max) != view.position) continue;
+        auto* mr = dynamic_cast<MeshRenderer*>(r);
+        const Mesh* mesh = mr ? mr->MeshAt(0.0f) : nullptr;
+        const MeshEnclosure* e = mesh ? mesh->enclosure() : nullptr;
+        if (!e || r->materials.empty()) continue;
+        // Drawn with the opaque work in every material, so it writes its depth over the whole view.
+        bool opaqueAll = true;
+        for (const auto& m : r->materials) opaqueAll = opaqueAll && m && (!m->isBlended() || m->solidOn(*mesh));
+        if (!opaqueAll) continue;
+        // Only a turn and one scale keep the balls balls.
+        const mat4& model = r->transform()->localToWorldMatrix();
+        const vec3 x(model[0]), y(model[1]), z(model[2]);
+        const float scale = math::Length(x);
+        const float tolerance = scale * scale * 1e-4f;
+        if (!(scale > 0.0f) || std::fabs(math::Dot(x, x) - math::Dot(y, y)) > tolerance ||
+            std::fabs(math::Dot(x, x) - math::Dot(z, z)) > tolerance || std::fabs(math::Dot(x, y)) > tolerance ||
+            std::fabs(math::Dot(x, z)) > tolerance || std::fabs(math::Dot(y, z)) > tolerance)
+            continue;
+        const vec3 centre = vec3(model * vec4(e->centre, 1.0f));
+        const float inner = e->inner * scale, outer = e->outer * scale;
+        const float fromCentre = math::Length(view.position - centre);
+        if (fromCentre + nearReach >= inner || fromCentre + outer >= cam.farClipPlane) continue;
+        if (!_cover || outer < _coverOuter) {
+            _cover = r;
+            _coverCentre = centre;
+            _coverOuter = outer;
+        }
+    }
+    return _cover != nullptr;
 }
 
 void RenderQueue::AddParticles(const CameraView& view, const ParticleSystem& ps, const Material& m) {

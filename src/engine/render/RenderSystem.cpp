@@ -15,6 +15,10 @@
 
 namespace engine {
 
+namespace {
+const std::vector<Renderer*> kNothing;
+}  // namespace
+
 RenderSystem& RenderSystem::Get() {
     static RenderSystem system;
     return system;
@@ -164,6 +168,8 @@ void RenderSystem::Render() {
             const CameraView view = CameraView::Of(*cam, w, h);
             if (holding && cam->clearFlags == CameraClearFlags::Depth) {
                 _queue.Build(view, _seenBy[c], &lighting);
+                // A dome closing round this camera covers all of the held picture: only its clear stays.
+                if (_queue.coversView()) _heldQueue.Build(heldView, kNothing, &lighting);
                 _backend->DrawCameraOver(heldView, _heldQueue, view, _queue, lighting);
                 holding = false;
             } else {

@@ -233,6 +233,80 @@ TEST(RenderQueue, ABlendedBackdropAroundTheCameraIsDrawnBehindTheRestOfTheBlende
     EXPECT_EQ(q.blended[2].mesh, inside->mesh.get());
 }
 
+// A dome at full alpha closing round the camera (the trick backdrop faded in) covers every pixel:
+// what lies wholly beyond it is left out, as the depth test would throw all of it away. Anything
+// that could leave a pixel of the view uncovered keeps the whole queue.
+TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
+    FreshWorld();
+    Camera* cam = MakeCamera({0, 0, 0});
+    const json inwardSphere = {{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}};
+    auto dome = MeshOf(inwardSphere, "test/dome.json");
+    json outwardDoc = inwardSphere;
+    outwardDoc["inverted"] = false;
+    auto outward = MeshOf(outwardDoc, "test/outward.json");
+    auto solid = MaterialOf({{"transparent", true}, {"lit", false}}, "test/backdrop.json");
+    auto half = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/half-backdrop.json");
+    struct Case {
+        const char* what;
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        vec3 centre, scale;
+        float far;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"faded fully in around the camera", dome, solid, {0, 0, 5}, vec3(1.0f), 1000.0f, true},
+        {"turned and evenly scaled", dome, solid, {0, 0, 5}, vec3(0.8f), 1000.0f, true},
+        {"half faded: the world shows through", dome, half, {0, 0, 5}, vec3(1.0f), 1000.0f, false},
+        {"faces turned outwards: culled from inside", outward, solid, {0, 0, 5}, vec3(1.0f), 1000.0f, false},
+        {"the camera against its wall: the near plane cuts it open", dome, solid, {0, 0, 58.5f}, vec3(1.0f), 1000.0f, false},
+        {"the camera outside it", dome, solid, {0, 0, 100}, vec3(1.0f), 1000.0f, false},
+        {"reaching past the far plane", dome, solid, {0, 0, 5}, vec3(1.0f), 50.0f, false},
+        {"squashed: no longer a ball", dome, solid, {0, 0, 5}, vec3(1.0f, 0.5f, 1.0f), 1000.0f, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cam->farClipPlane = c.far;
+        MeshRenderer* backdrop = MakeBox(c.centre, "Backdrop" + std::to_string(index++));
+        backdrop->transform()->SetLocalScale(c.scale);
+        backdrop->transform()->SetRotation(math::EulerDegrees({0, 30, 0}));
+        backdrop->mesh = c.mesh;
+        backdrop->materials = {c.material};
+        MeshRenderer* inside = MakeBox({0, 0, 20}, "Inside");
+        MeshRenderer* straddling = MakeBox({0, 0, c.centre.z + 60 * c.scale.x}, "Straddling");
+        MeshRenderer* beyond = MakeBox({0, 0, c.centre.z + 80 * c.scale.x}, "Beyond");
+        RenderQueue q;
+        q.Build(CameraView::Of(*cam, 540, 960), {inside, straddling, beyond, backdrop});
+        EXPECT_EQ(q.coversView(), c.covers);
+        std::size_t boxes = 0;
+        for (const DrawBatch& b : q.opaque)
+            if (b.mesh != c.mesh.get()) boxes += b.instanceCount;
+        EXPECT_EQ(boxes, c.covers ? 2u : 3u);
+        for (MeshRenderer* r : {backdrop, inside, straddling, beyond}) r->gameObject()->SetActive(false);
+    }
+}
+
+// The ball a dome leaves free inside it lies within its faces; any other shape has none.
+TEST(Mesh, OnlyOneInwardSphereEnclosesAPointAndNotOnceItsVerticesChange) {
+    auto dome = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}, {"position", {1, 2, 3}}});
+    const MeshEnclosure* e = dome->enclosure();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->centre, vec3(1, 2, 3));
+    EXPECT_NEAR(e->outer, 60.0f, 1e-3f);
+    EXPECT_GT(e->inner, 55.0f);
+    EXPECT_LT(e->inner, 60.0f * std::cos(3.14159265f / 20.0f));  // the faces lie inside the sphere
+    for (const json& other : {json{{"primitive", "sphere"}, {"radius", 60}},
+                              json{{"primitive", "box"}, {"size", {100, 100, 100}}},
+                              json{{"parts", {{{"primitive", "sphere"}, {"radius", 60}, {"inverted", true}}, {{"primitive", "box"}}}}}}) {
+        SCOPED_TRACE(other.dump());
+        EXPECT_EQ(MeshOf(other)->enclosure(), nullptr);
+    }
+    dome->vertices[0].position.x += 1.0f;
+    ++dome->version;
+    EXPECT_EQ(dome->enclosure(), nullptr);
+}
+
 TEST(RenderQueue, MeshesWhollyPastTheFogAreLeftOutUnlessUnfogged) {
     FreshWorld();
     Camera* cam = MakeCamera({0, 0, 0});

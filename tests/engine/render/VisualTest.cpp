@@ -63,6 +63,60 @@ TEST(Visual, FixtureShowsBoxFogAndSkyAndTheMaskHidesALayer) {
     World::Get().Clear();
 }
 
+// A dome closing round the main camera at full alpha (a backdrop faded in) is all that shows
+// behind what lies inside it: the sky camera's picture and the world beyond the dome are not drawn
+// at all, where before they were drawn and then hidden. Half faded, both show through it again.
+TEST(Visual, AnOpaqueDomeAroundTheCameraHidesTheSkyCamerasPictureAndTheWorldBeyond) {
+    Offscreen off(180, 320);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    Camera* sky = nullptr;
+    for (Camera* c : Camera::allCameras())
+        if (c != main) sky = c;
+    ASSERT_NE(sky, nullptr);
+    const int skyLayer = LayerMask::NameToLayer("Sky");
+    // Without the ground, the draws count exactly what each camera leaves out.
+    main->cullingMask &= ~(1 << skyLayer) & ~LayerMask::GetMask({"Ground"});
+    sky->cullingMask = 1 << skyLayer;
+    MeshRenderer* mountain = MakeBox({0, 3, 30}, "Mountain", skyLayer);
+    mountain->transform()->SetLocalScale(vec3(8.0f));
+    MeshRenderer* beyond = MakeBox({-4, 3, 28}, "Beyond");  // 40 units from the camera
+    beyond->materials = {MaterialOf({{"color", {0, 1, 0}}, {"lit", false}, {"fog", false}}, "test/green.json")};
+    GameObject* dome = GameObject::Create("Dome");
+    dome->transform()->SetPosition(main->transform()->position());
+    auto* domeRenderer = dome->AddComponent<MeshRenderer>();
+    domeRenderer->mesh = MeshOf({{"primitive", "sphere"}, {"radius", 30}, {"segments", 20}, {"rings", 12}, {"inverted", true}}, "test/dome.json");
+    const vec3 kDome(0.6f, 0.1f, 0.7f);
+    domeRenderer->materials = {MaterialOf({{"color", {0.6, 0.1, 0.7}}, {"transparent", true}, {"lit", false}, {"fog", false}}, "test/dome-colour.json")};
+    const vec3 box = main->WorldToScreenPoint({0, 1, 0}), far = main->WorldToScreenPoint({-4, 3, 28});
+    const vec3 hill = sky->WorldToScreenPoint({0, 3, 30});
+
+    dome->SetActive(false);
+    Frame();
+    off.Read();
+    ASSERT_EQ(RenderSystem::Get().drawCalls(), 3);  // the mountain, the red box and the box beyond
+    ASSERT_FALSE(Near(off.At(hill.x, hill.y), kSky, 0.1f)) << "the sky camera draws its mountain";
+    ASSERT_TRUE(Near(off.At(far.x, far.y), vec3(0, 1, 0))) << "the box beyond shows";
+
+    dome->SetActive(true);
+    Frame();
+    off.Read();
+    off.backend->SaveScreenshot(::testing::TempDir() + "pd_render_dome.png");
+    EXPECT_TRUE(Near(off.At(box.x, box.y), kRed)) << "the box inside the dome";
+    for (const vec3& p : {far, hill, vec3(0, 319, 0), vec3(179, 319, 0), vec3(90, 250, 0)})
+        EXPECT_TRUE(Near(off.At(p.x, p.y), kDome)) << "at " << p.x << ", " << p.y;
+    EXPECT_EQ(RenderSystem::Get().drawCalls(), 2) << "the dome and the box inside it";
+
+    domeRenderer->material()->color = Color(0.6f, 0.1f, 0.7f, 0.5f);
+    Frame();
+    off.Read();
+    EXPECT_EQ(RenderSystem::Get().drawCalls(), 4);
+    EXPECT_TRUE(Near(off.At(far.x, far.y), (kDome + vec3(0, 1, 0)) * 0.5f, 0.06f)) << "half faded over the box beyond";
+    World::Get().Clear();
+}
+
 TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
     Offscreen off(64, 64);
     PD_REQUIRE_GL(off);
