@@ -116,7 +116,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
                 // deactivation costs nothing to fill.
                 if (blended && m.color.a <= 0.0f) return;
                 Item it{(std::uint64_t(m.stateKey()) << 40) ^ mesh->id, mesh, &m, model, m.color.ToVec4(),
-                        blended ? backdropDepth : depth, first, count};
+                        blended ? backdropDepth : depth, first, count, r == _cover};
                 (blended ? _blendedItems : _opaqueItems).push_back(it);
             };
             if (r->materials.empty()) addOne(DefaultMaterial());
@@ -168,7 +168,11 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     // mesh and state decide, so that instancing is not lost to small differences in depth. Snow goes
     // after the rest: it is the ground everything else stands on, and its runs reach from under the
     // camera far ahead, so drawn first it would be shaded under every tree, fence and the rider.
+    // The dome covering the view lies behind all the rest, though its middle and its near pieces sort
+    // first by depth: drawn last, it is shaded only where nothing else is (the trick backdrop around
+    // the rider and its stars) instead of everywhere and then painted over.
     std::sort(_opaqueItems.begin(), _opaqueItems.end(), [](const Item& a, const Item& b) {
+        if (a.behindAll != b.behindAll) return b.behindAll;
         const bool sa = a.material->grain > 0.0f, sb = b.material->grain > 0.0f;
         if (sa != sb) return sb;
         const float ba = std::floor(a.depth / kOpaqueBand), bb = std::floor(b.depth / kOpaqueBand);

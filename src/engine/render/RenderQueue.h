@@ -88,6 +88,7 @@ private:
         vec4 color;
         float depth;
         std::uint32_t firstVertex, vertexCount;  // the mesh's triangles drawn
+        bool behindAll = false;                   // the dome covering the view: drawn last
     };
     bool FindCover(const CameraView& view, const std::vector<Renderer*>& visible);
     void AddParticles(const CameraView& view, const class ParticleSystem& ps, const Material& m);

@@ -234,7 +234,8 @@ TEST(RenderQueue, ABlendedBackdropAroundTheCameraIsDrawnBehindTheRestOfTheBlende
 }
 
 // A dome at full alpha closing round the camera (the trick backdrop faded in) covers every pixel:
-// what lies wholly beyond it is left out, as the depth test would throw all of it away. Anything
+// what lies wholly beyond it is left out, as the depth test would throw all of it away, and it is
+// drawn after what lies inside, which hides parts of it. Anything
 // that could leave a pixel of the view uncovered keeps the whole queue.
 TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
     FreshWorld();
@@ -246,6 +247,7 @@ TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
     auto outward = MeshOf(outwardDoc, "test/outward.json");
     auto solid = MaterialOf({{"transparent", true}, {"lit", false}}, "test/backdrop.json");
     auto half = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/half-backdrop.json");
+    auto snow = MaterialOf({{"grain", 1.0}}, "test/snow.json");
     struct Case {
         const char* what;
         std::shared_ptr<Mesh> mesh;
@@ -274,11 +276,16 @@ TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
         backdrop->mesh = c.mesh;
         backdrop->materials = {c.material};
         MeshRenderer* inside = MakeBox({0, 0, 20}, "Inside");
+        inside->materials = {snow};  // snow goes after the rest, and the dome after snow
         MeshRenderer* straddling = MakeBox({0, 0, c.centre.z + 60 * c.scale.x}, "Straddling");
         MeshRenderer* beyond = MakeBox({0, 0, c.centre.z + 80 * c.scale.x}, "Beyond");
         RenderQueue q;
         q.Build(CameraView::Of(*cam, 540, 960), {inside, straddling, beyond, backdrop});
         EXPECT_EQ(q.coversView(), c.covers);
+        if (c.covers) {
+            ASSERT_FALSE(q.opaque.empty());
+            EXPECT_EQ(q.opaque.back().mesh, c.mesh.get()) << "behind all the rest, it goes last";
+        }
         std::size_t boxes = 0;
         for (const DrawBatch& b : q.opaque)
             if (b.mesh != c.mesh.get()) boxes += b.instanceCount;
