@@ -14,8 +14,8 @@ namespace engine {
 namespace {
 constexpr int kAtlasSize = 1024;
 // The rows the atlas holds at first; it doubles as glyphs fill them, up to kAtlasSize. The few
-// sizes a small window's texts need fit in the first rows, so they cost an eighth of the full atlas,
-// here and in the driver.
+// sizes a small window's texts need fit in the first rows, so they cost the driver an eighth of the
+// full atlas.
 constexpr int kAtlasFirstHeight = 128;
 constexpr int kPadding = 1;
 
