@@ -1,6 +1,7 @@
 #pragma once
 // Screen-space drawing shared by the user interface (which fills it each frame) and the renderer
 // (which draws it over every camera). Pixels, origin bottom-left, straight alpha.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,6 +23,14 @@ public:
     // Pixels that can be made again (a picture decoded afresh from its file's bytes): where this is
     // given, pixels may be empty; the renderer asks for them when it uploads and drops them after.
     std::function<std::vector<std::uint8_t>()> remakePixels;
+    // Pixels made a band of rows at a time (a glyph atlas, rasterised again from the glyphs it
+    // holds): where this is given, pixels stay empty and the renderer makes only the rows it uploads.
+    std::function<void(int firstRow, int rowCount, std::uint8_t* out)> makeRows;
+    // The rows [changedFirst, changedEnd) changed since version changedSince, the version a
+    // renderer's copy last held in full: a copy of that version and height needs only these rows.
+    // changedSince 0: the next upload is whole.
+    std::uint64_t changedSince = 0;
+    int changedFirst = 0, changedEnd = 0;
     // Texture coordinates are given for a picture this tall, of which only the top `height` rows
     // exist (0: height). A glyph atlas grows downwards this way while the coordinates of the glyphs
     // already placed stay as they are. A power of two times height, so that drawing scales exactly.
@@ -29,11 +38,31 @@ public:
     std::size_t bytesPerPixel() const { return format == Format::Rgba8 ? 4 : 1; }
     std::size_t byteCount() const { return std::size_t(width) * std::size_t(height) * bytesPerPixel(); }
     // Whether there is a picture to draw: pixels in memory, or a way to make them.
-    bool drawable() const { return width > 0 && height > 0 && (pixels.size() >= byteCount() || remakePixels); }
+    bool drawable() const { return width > 0 && height > 0 && (pixels.size() >= byteCount() || remakePixels || makeRows); }
+    // Rows [first, end) hold new pixels (a new version).
+    void RowsChanged(int first, int end) {
+        if (changedFirst >= changedEnd) {
+            changedFirst = first;
+            changedEnd = end;
+        } else {
+            changedFirst = std::min(changedFirst, first);
+            changedEnd = std::max(changedEnd, end);
+        }
+        ++version;
+    }
+    // Every pixel, however the texture keeps them (a copy: for tests and tools, not for frames).
+    std::vector<std::uint8_t> AllPixels() const {
+        if (pixels.size() >= byteCount() || (!remakePixels && !makeRows)) return pixels;
+        if (remakePixels) return remakePixels();
+        std::vector<std::uint8_t> all(byteCount(), 0);
+        if (height > 0) makeRows(0, height, all.data());
+        return all;
+    }
     std::uint64_t version = 1;
     bool linearFilter = true;
     unsigned gpuHandle = 0;  // the renderer's
     std::uint64_t gpuVersion = 0;
+    int gpuRows = 0;  // the renderer's: the height its copy was made with
 };
 
 struct Vertex2D {

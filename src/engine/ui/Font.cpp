@@ -14,8 +14,8 @@ namespace engine {
 namespace {
 constexpr int kAtlasSize = 1024;
 // The rows the atlas holds at first; it doubles as glyphs fill them, up to kAtlasSize. The few
-// sizes a small window's texts need fit in the first rows, so they cost an eighth of the full atlas,
-// here and in the driver.
+// sizes a small window's texts need fit in the first rows, so they cost the driver an eighth of the
+// full atlas.
 constexpr int kAtlasFirstHeight = 128;
 constexpr int kPadding = 1;
 
@@ -112,11 +112,35 @@ void Font::ResetAtlas() {
     _atlas.uvHeight = kAtlasSize;
     // Coverage only: drawn as white with that alpha, so the text colour tints it.
     _atlas.format = Texture2D::Format::Coverage8;
-    _atlas.pixels.assign(std::size_t(kAtlasSize) * kAtlasFirstHeight, 0);
+    // No copy of the atlas is kept here: the renderer asks for the rows it uploads, and they are
+    // rasterised again from the glyphs placed in them (the driver holds the only whole copy).
+    if (!_atlas.makeRows)
+        _atlas.makeRows = [this](int firstRow, int rowCount, std::uint8_t* out) { MakeAtlasRows(firstRow, rowCount, out); };
+    // The rows left over from the glyphs before must not stay in a renderer's copy: upload whole.
+    _atlas.changedSince = 0;
+    _atlas.changedFirst = _atlas.changedEnd = 0;
     ++_atlas.version;
     ++_generation;
     _glyphs.clear();
+    _placed.clear();
     _shelfX = _shelfY = _shelfHeight = 0;
+}
+
+void Font::MakeAtlasRows(int firstRow, int rowCount, std::uint8_t* out) const {
+    std::fill(out, out + std::size_t(rowCount) * kAtlasSize, std::uint8_t{0});
+    const int endRow = firstRow + rowCount;
+    std::vector<unsigned char> bitmap;
+    for (const PlacedGlyph& p : _placed) {
+        // Placed shelf by shelf downwards: the glyphs after one that starts below the band do too.
+        if (p.y >= endRow) break;
+        if (p.y + p.h <= firstRow) continue;
+        const float scale = _impl->EmScale(float(p.pixelSize));
+        bitmap.resize(std::size_t(p.w) * std::size_t(p.h));
+        stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), p.w, p.h, p.w, scale, scale, p.glyph);
+        for (int y = std::max(p.y, firstRow); y < std::min(p.y + p.h, endRow); ++y)
+            std::copy_n(bitmap.data() + std::size_t(y - p.y) * std::size_t(p.w), p.w,
+                        out + std::size_t(y - firstRow) * kAtlasSize + std::size_t(p.x));
+    }
 }
 
 const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
@@ -140,19 +164,14 @@ const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
         // Full: start over; texts ask again for what they show next frame.
         ResetAtlas();
     }
-    // Texture coordinates are for the whole height, so the glyphs placed already stay valid.
+    // Texture coordinates are for the whole height, so the glyphs placed already stay valid. A
+    // taller atlas is uploaded whole, its rows rasterised again.
     int rows = _atlas.height;
     while (_shelfY + h + kPadding > rows) rows *= 2;
-    if (rows != _atlas.height) {
-        _atlas.height = rows;
-        _atlas.pixels.resize(std::size_t(kAtlasSize) * std::size_t(rows), 0);
-    }
-    std::vector<unsigned char> bitmap(std::size_t(w) * std::size_t(h));
-    stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), w, h, w, scale, scale, glyph);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            _atlas.pixels[std::size_t(_shelfY + y) * kAtlasSize + std::size_t(_shelfX + x)] = bitmap[std::size_t(y) * w + x];
-    ++_atlas.version;
+    _atlas.height = rows;
+    // Only placed here: its pixels are made when a renderer uploads its rows (never, headless).
+    _placed.push_back({glyph, pixelSize, _shelfX, _shelfY, w, h});
+    _atlas.RowsChanged(_shelfY, _shelfY + h);
     g.empty = false;
     g.uvMin = vec2(float(_shelfX) / kAtlasSize, float(_shelfY) / kAtlasSize);
     g.uvMax = vec2(float(_shelfX + w) / kAtlasSize, float(_shelfY + h) / kAtlasSize);

@@ -2,7 +2,8 @@
 // A TrueType font with a glyph atlas filled on demand. Glyphs are rasterised at the pixel size a
 // text needs on screen (its size in canvas units times the canvas scale), so text stays crisp at
 // every window size. The atlas holds a few rows at first and doubles its rows as glyphs fill them;
-// it starts over (generation grows) when it is full.
+// it starts over (generation grows) when it is full. Its pixels are not kept here: glyphs are only
+// placed, and rasterised when a renderer uploads the rows they lie in (see Texture2D::makeRows).
 //
 // Content: "assets/fonts/NAME.ttf". The loader looks in the content folder first, then in the
 // build's own content folder, where the build copies the fonts the game ships with. The file is
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Math.h"
@@ -57,8 +59,15 @@ private:
     Texture2D _atlas;
     std::uint64_t _generation = 1;
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
+    // Where each glyph of the atlas lies, in the order placed (shelf by shelf, top to bottom).
+    struct PlacedGlyph {
+        int glyph, pixelSize, x, y, w, h;
+    };
+    std::vector<PlacedGlyph> _placed;
     int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
     void ResetAtlas();
+    // The atlas's rows [firstRow, firstRow + rowCount), kAtlasSize bytes each, rasterised again.
+    void MakeAtlasRows(int firstRow, int rowCount, std::uint8_t* out) const;
 };
 
 }  // namespace engine

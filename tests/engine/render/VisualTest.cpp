@@ -13,6 +13,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/ui/Font.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -122,6 +123,60 @@ TEST(Visual, CoverageTexturesDrawAsTheQuadsColourWithThatAlpha) {
     EXPECT_TRUE(Near(off.At(8, 8), vec3(0, 1, 0))) << "covered: the quad's colour";
     EXPECT_TRUE(Near(off.At(24, 8), behind)) << "uncovered: what lies behind";
     EXPECT_TRUE(Near(off.At(50, 50), (kSky + vec3(0, 0, 1)) * 0.5f, 0.05f)) << "half covered: blended half";
+    World::Get().Clear();
+}
+
+TEST(Visual, GlyphsPlacedAfterTheAtlasIsUploadedShowAndMatchAWholeUpload) {
+    Offscreen off(320, 96);
+    PD_REQUIRE_GL(off);
+    LoadFixture(off);
+    using Placed = std::vector<std::pair<char32_t, int>>;
+    const auto place = [](Font& font, const Placed& glyphs) {
+        for (const auto& [c, px] : glyphs) font.RasterGlyph(font.GlyphIndex(c), px);
+    };
+    // The glyphs side by side at one texel a pixel, in magenta over the scene: the frame read back.
+    const auto draw = [&](Font& font, const Placed& glyphs) {
+        float pen = 4;
+        for (const auto& [c, px] : glyphs) {
+            const Font::Glyph& g = font.RasterGlyph(font.GlyphIndex(c), px);
+            const vec2 o(pen, 20), lo = o + g.boxMin, hi = o + g.boxMax;
+            const vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+            const vec2 uvs[4] = {{g.uvMin.x, g.uvMax.y}, g.uvMax, {g.uvMax.x, g.uvMin.y}, g.uvMin};
+            DrawList2D::Overlay().AddQuad(corners, uvs, vec4(1, 0, 1, 1), &font.atlas());
+            pen += g.boxMax.x - g.boxMin.x + 6;
+        }
+        Frame();
+        off.Read();
+        return off.pixels;
+    };
+    const auto magenta = [&](float x0, float x1) {
+        int n = 0;
+        for (float y = 0; y < 96; ++y)
+            for (float x = x0; x < x1; ++x) n += Near(off.At(x, y), vec3(1, 0, 1), 0.1f);
+        return n;
+    };
+    // Tall 'A' first; the later ones are shorter, so their rows cut through it.
+    const Placed first{{U'A', 60}}, all{{U'A', 60}, {U'x', 40}, {U'o', 40}, {U'g', 24}};
+    auto font = Font::Load(Font::kDefaultPath);
+    draw(*font, first);
+    const int rows = font->atlas().height;
+    const std::vector<unsigned char> one = draw(*font, first);
+    const int beside = magenta(60, 320);
+    const std::vector<unsigned char> added = draw(*font, all);
+    ASSERT_EQ(font->atlas().height, rows) << "the glyphs added fit in the rows uploaded";
+    EXPECT_GT(magenta(60, 320), beside + 200) << "the glyphs placed after the upload show";
+    EXPECT_NE(added, one);
+
+    // The same glyphs in a font uploaded once, whole: the same texels, so the same frame.
+    auto fresh = Font::Load(Font::kDefaultPath);
+    place(*fresh, all);
+    EXPECT_EQ(draw(*fresh, all), added) << "rows uploaded as glyphs came differ from the whole atlas";
+
+    // Grown after the upload: the taller atlas goes up whole, its first rows rasterised again.
+    for (char32_t c = U'B'; c <= U'Z' && font->atlas().height == rows; ++c) font->RasterGlyph(font->GlyphIndex(c), 200);
+    ASSERT_GT(font->atlas().height, rows);
+    EXPECT_EQ(draw(*font, all), added) << "the grown atlas lost or moved what it held";
+    EXPECT_TRUE(font->atlas().pixels.empty()) << "no copy of the atlas outside the driver";
     World::Get().Clear();
 }
 

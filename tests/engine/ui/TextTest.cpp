@@ -46,7 +46,7 @@ TEST_F(TextTest, TheMappedFontDrawsAsTheReadOneAndACutOffFontIsRefused) {
         EXPECT_EQ(a.boxMax, b.boxMax);
         EXPECT_EQ(a.uvMin, b.uvMin);
     }
-    EXPECT_TRUE(mapped->atlas().pixels == read->atlas().pixels) << "the same glyphs, drawn from the mapped file and the read one";
+    EXPECT_TRUE(mapped->atlas().AllPixels() == read->atlas().AllPixels()) << "the same glyphs, drawn from the mapped file and the read one";
     // Cut inside the header, inside the table directory, and inside the tables.
     for (std::size_t length : {std::size_t{0}, std::size_t{11}, std::size_t{12}, std::size_t{100}, bytes->size() / 2, bytes->size() - 1}) {
         try {
@@ -127,7 +127,7 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheirScreenSizeIntoTheAtlas) {
     // Some coverage was written, and the quad is about as tall as a capital at 40 units × 0.5.
     int covered = 0;
     ASSERT_EQ(atlas->format, Texture2D::Format::Coverage8);
-    for (std::uint8_t coverage : atlas->pixels) covered += coverage > 0;
+    for (std::uint8_t coverage : atlas->AllPixels()) covered += coverage > 0;
     EXPECT_GT(covered, 50);
     const float height = list.vertices[2].position.y - list.vertices[0].position.y;
     EXPECT_NEAR(height, 40.0f * 0.5f * 0.73f, 3.0f);
@@ -141,9 +141,10 @@ TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
         const int x0 = int(std::lround(g.uvMin.x * float(atlas.width))), x1 = int(std::lround(g.uvMax.x * float(atlas.width)));
         const int y0 = int(std::lround(g.uvMin.y * float(atlas.uvHeight))), y1 = int(std::lround(g.uvMax.y * float(atlas.uvHeight)));
         EXPECT_LE(y1, atlas.height) << "a glyph lies below the rows the atlas holds";
+        const std::vector<std::uint8_t> pixels = atlas.AllPixels();
         std::vector<std::uint8_t> out;
         for (int y = y0; y < std::min(y1, atlas.height); ++y)
-            for (int x = x0; x < x1; ++x) out.push_back(atlas.pixels[std::size_t(y) * std::size_t(atlas.width) + std::size_t(x)]);
+            for (int x = x0; x < x1; ++x) out.push_back(pixels[std::size_t(y) * std::size_t(atlas.width) + std::size_t(x)]);
         return out;
     };
     const Font::Glyph small = font->RasterGlyph(font->GlyphIndex(U'A'), 20);
@@ -157,7 +158,8 @@ TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
     Font::Glyph last;
     for (char32_t c = U'B'; c <= U'Z' && atlas.height == firstRows; ++c) last = font->RasterGlyph(font->GlyphIndex(c), 200);
     ASSERT_EQ(atlas.height, firstRows * 2);
-    EXPECT_EQ(atlas.pixels.size(), std::size_t(atlas.width) * std::size_t(atlas.height));
+    EXPECT_EQ(atlas.AllPixels().size(), std::size_t(atlas.width) * std::size_t(atlas.height));
+    EXPECT_TRUE(atlas.pixels.empty()) << "the atlas is kept by the driver alone";
     EXPECT_EQ(font->generation(), generation) << "growing is not starting over";
     const Font::Glyph again = font->RasterGlyph(font->GlyphIndex(U'A'), 20);
     EXPECT_EQ(again.uvMin, small.uvMin);
@@ -166,6 +168,23 @@ TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
     int covered = 0;
     for (std::uint8_t coverage : bitmap(last)) covered += coverage > 0;
     EXPECT_GT(covered, 1000) << "the glyph that made it grow is in the new rows";
+}
+
+TEST_F(TextTest, AnyBandOfTheAtlasRowsIsMadeAsThoseRowsOfTheWhole) {
+    // The renderer uploads the rows new glyphs touch, made apart from the rest: they must agree
+    // with the whole atlas wherever a band starts or ends, through a glyph or past the last one.
+    auto font = Font::Load(Font::kDefaultPath);
+    for (char32_t c : std::u32string(U"AgÉxq.|W")) font->RasterGlyph(font->GlyphIndex(c), 48);
+    for (char32_t c : std::u32string(U"Aj%")) font->RasterGlyph(font->GlyphIndex(c), 90);
+    const Texture2D& atlas = font->atlas();
+    const std::vector<std::uint8_t> whole = atlas.AllPixels();
+    const std::size_t w = std::size_t(atlas.width);
+    for (auto [first, count] : {std::pair{0, 1}, {0, atlas.height}, {7, 20}, {30, 41}, {50, 3}, {60, 68}, {atlas.height - 1, 1}}) {
+        std::vector<std::uint8_t> band(w * std::size_t(count), 7);
+        atlas.makeRows(first, count, band.data());
+        EXPECT_TRUE(std::equal(band.begin(), band.end(), whole.begin() + std::ptrdiff_t(w * std::size_t(first))))
+            << "rows " << first << " + " << count;
+    }
 }
 
 TEST_F(TextTest, AnyInputLaysOutAndDrawsWithoutFault) {

@@ -55,26 +55,52 @@ void Stream(GLenum target, GLuint buffer, std::size_t& capacity, const void* dat
     if (bytes) g.BufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
-// The bound texture gets t's pixels. Coverage is kept as one channel that samples as white with
-// that alpha; WebGL2 has no texture swizzle, so there it is widened to RGBA for the upload only.
-void UploadTexture(const Texture2D& t) {
+// The bound texture gets t's pixels (rows [first, first + rows) of them, into a copy already of
+// t's size, when `sub`). Coverage is kept as one channel that samples as white with that alpha;
+// WebGL2 has no texture swizzle, so there it is widened to RGBA for the upload only.
+void UploadTexture(const Texture2D& t, const std::uint8_t* pixels, bool sub = false, int first = 0, int rows = 0) {
     auto& g = gl::api();
+    if (!sub) rows = t.height;
     g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto put = [&](GLint internal, GLenum format, const void* data) {
+        if (sub)
+            g.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, t.width, rows, format, GL_UNSIGNED_BYTE, data);
+        else
+            g.TexImage2D(GL_TEXTURE_2D, 0, internal, t.width, t.height, 0, format, GL_UNSIGNED_BYTE, data);
+    };
     if (t.format == Texture2D::Format::Rgba8) {
-        g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+        put(GL_RGBA8, GL_RGBA, pixels);
         return;
     }
 #ifdef __EMSCRIPTEN__
-    std::vector<std::uint8_t> rgba(t.pixels.size() * 4, 255);
-    for (std::size_t i = 0; i < t.pixels.size(); ++i) rgba[4 * i + 3] = t.pixels[i];
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::size_t count = std::size_t(t.width) * std::size_t(rows);
+    std::vector<std::uint8_t> rgba(count * 4, 255);
+    for (std::size_t i = 0; i < count; ++i) rgba[4 * i + 3] = pixels[i];
+    put(GL_RGBA8, GL_RGBA, rgba.data());
 #else
-    g.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
+    put(GL_R8, GL_RED, pixels);
+    if (sub) return;
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
 #endif
+}
+
+// A texture whose rows are made on demand (a glyph atlas): the rows changed since the copy's
+// version when the copy is of it and of this height, otherwise every row, made for the upload only.
+void UploadRows(Texture2D& t) {
+    const bool whole = t.gpuVersion == 0 || t.gpuVersion != t.changedSince || t.gpuRows != t.height;
+    const int first = whole ? 0 : std::clamp(t.changedFirst, 0, t.height);
+    const int end = whole ? t.height : std::clamp(t.changedEnd, first, t.height);
+    if (end > first) {
+        std::vector<std::uint8_t> rows(std::size_t(t.width) * std::size_t(end - first) * t.bytesPerPixel());
+        t.makeRows(first, end - first, rows.data());
+        UploadTexture(t, rows.data(), !whole, first, end - first);
+    }
+    t.gpuRows = t.height;
+    t.changedSince = t.version;
+    t.changedFirst = t.changedEnd = 0;
 }
 
 std::unordered_map<GLuint, const Texture2D*>& TextureOwners() {
@@ -452,14 +478,18 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
             g.BindTexture(GL_TEXTURE_2D, t->gpuHandle);
             g.Uniform1f(_overlay.uvScale, t->uvHeight > 0 ? float(t->uvHeight) / float(t->height) : 1.0f);
             if (t->gpuVersion != t->version) {
-                if (t->remakePixels && t->pixels.size() < t->byteCount()) t->pixels = t->remakePixels();
-                // A picture that could not be made again shows as transparent, never as memory past its end.
-                if (t->pixels.size() < t->byteCount()) t->pixels.resize(t->byteCount(), 0);
-                UploadTexture(*t);
-                if (t->remakePixels) {
-                    // The driver holds its copy; these come back when a renderer uploads anew.
-                    t->pixels.clear();
-                    t->pixels.shrink_to_fit();
+                if (t->makeRows && t->pixels.size() < t->byteCount()) {
+                    UploadRows(*t);
+                } else {
+                    if (t->remakePixels && t->pixels.size() < t->byteCount()) t->pixels = t->remakePixels();
+                    // A picture that could not be made again shows as transparent, never as memory past its end.
+                    if (t->pixels.size() < t->byteCount()) t->pixels.resize(t->byteCount(), 0);
+                    UploadTexture(*t, t->pixels.data());
+                    if (t->remakePixels) {
+                        // The driver holds its copy; these come back when a renderer uploads anew.
+                        t->pixels.clear();
+                        t->pixels.shrink_to_fit();
+                    }
                 }
                 const GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
                 g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
