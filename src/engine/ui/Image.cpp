@@ -73,7 +73,8 @@ void Image::Populate(DrawList2D& list) {
             if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy] || (plainCentre && ix == 1 && iy == 1)) continue;
             AddLocalQuad(list, m, xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c, tex);
         }
-    if (plainCentre && xs[2] > xs[1] && ys[2] > ys[1])
+    // A see-through centre (a frame around the screen) changes no pixel: it is not drawn at all.
+    if (plainCentre && xs[2] > xs[1] && ys[2] > ys[1] && c.w * centre.w > 0.0f)
         AddLocalQuad(list, m, xs[1], ys[1], xs[2], ys[2], us[1], vs[2], us[2], vs[1], c * centre, nullptr);
 }
 

@@ -48,7 +48,7 @@ vec4 ReadBorder(const json& j, const std::string& file) {
 std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<Sprite> { throw ContentError("content/" + file + ": " + what); };
     if (!j.is_object()) return fail("expected an object with \"shape\"");
-    if (j.contains("shape") && !j["shape"].is_string()) return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got " + DescribeJson(j["shape"]));
+    if (j.contains("shape") && !j["shape"].is_string()) return fail("field \"shape\": expected roundedRect, circle, ring, check, arrow or edgeGlow, got " + DescribeJson(j["shape"]));
     const std::string shape = j.contains("shape") ? j["shape"].get<std::string>() : std::string();
     int w = 64, h = 64;
     if (j.contains("size")) {
@@ -101,8 +101,18 @@ std::shared_ptr<Sprite> DrawShape(const json& j, const std::string& file) {
             const vec2 q = upright(p);
             return std::min(PolygonDistance(q, head), PolygonDistance(q, stem));
         };
+    } else if (shape == "edgeGlow") {
+        // Full at the rectangle's edges and fading to nothing `thickness` pixels in: sliced with a
+        // border that deep, it frames the screen and leaves a centre that is not drawn at all.
+        const float depth = std::max(thickness, 1.0f);
+        sdf = [=](vec2 p) {
+            const float in = std::min(std::min(p.x, float(w) - p.x), std::min(p.y, float(h) - p.y));
+            const float fade = std::clamp(1.0f - in / depth, 0.0f, 1.0f);
+            // Coverage is taken as 0.5 - d below.
+            return 0.5f - fade * fade;
+        };
     } else {
-        return fail("field \"shape\": expected roundedRect, circle, ring, check or arrow, got \"" + shape + "\"");
+        return fail("field \"shape\": expected roundedRect, circle, ring, check, arrow or edgeGlow, got \"" + shape + "\"");
     }
     // White shapes: only their coverage is kept, a quarter of the memory.
     std::vector<std::uint8_t> coverage(std::size_t(w) * std::size_t(h), 0);

@@ -104,4 +104,15 @@ TEST_F(ImageTest, SlicedPanelDrawsItsPlainCentreLastWithoutTheTexture) {
         }
         image->gameObject()->SetActive(false);
     }
+    // A see-through centre (a frame around the screen) is left out: only the border is drawn.
+    Image* frame = UI::CreateImage("Frame", canvas->transform(), Color(1.0f, 1.0f, 1.0f, 0.4f));
+    frame->sprite = Panel(0xFFFFFF00u);
+    frame->type = ImageType::Sliced;
+    UI::Place(frame->gameObject(), vec2(0.5f), vec2(0.5f), vec2(0), vec2(400, 100));
+    Frames(1);
+    DrawList2D list;
+    frame->Populate(list);
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].texture, frame->sprite->texture.get());
+    EXPECT_EQ(list.commands[0].indexCount, 8u * 6u);
 }
