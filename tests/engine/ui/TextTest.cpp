@@ -170,6 +170,77 @@ TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
     EXPECT_GT(covered, 1000) << "the glyph that made it grow is in the new rows";
 }
 
+TEST_F(TextTest, GlyphsOfMixedSizesPackTightlyApartAndAwayFromTheEdges) {
+    // Glyphs come as texts ask for them, sizes mixed; each must keep a clear texel to every
+    // neighbour and to the atlas's edges (linear filtering reads one beyond), and the holes beside
+    // tall glyphs must take later small ones, or a large window's texts outgrow 512 rows.
+    struct Ask {
+        std::u32string text;
+        std::vector<int> sizes;
+    };
+    const std::u32string letters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const struct Case {
+        const char* name;
+        std::vector<Ask> asks;
+        int maxRows;
+    } cases[] = {
+        {"one small glyph, at the top-left corner", {{U"A", {20}}}, 128},
+        {"a large window's sizes, interleaved", {{letters, {36, 72, 48, 28}}, {U"0123456789", {120}}}, 512},
+        {"a huge title, then many small labels beside it", {{U"Powder Dash", {200}}, {letters, {24, 32}}}, 512},
+        {"tiny glyphs filling whole rows", {{letters + U".,:;!?%+-*", {4, 5, 6}}}, 128},
+        {"small window's sizes", {{letters, {18, 24, 36}}}, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto font = Font::Load(Font::kDefaultPath);
+        const Texture2D& atlas = font->atlas();
+        const std::uint64_t generation = font->generation();
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        for (const Ask& ask : c.asks)
+            for (char32_t ch : ask.text)
+                for (int size : ask.sizes) {
+                    const Font::Glyph& g = font->RasterGlyph(font->GlyphIndex(ch), size);
+                    if (g.empty) continue;
+                    // Texture coordinates are exact: whole texels of the full-height atlas.
+                    const float x0 = g.uvMin.x * float(atlas.width), y0 = g.uvMin.y * float(atlas.uvHeight);
+                    const float x1 = g.uvMax.x * float(atlas.width), y1 = g.uvMax.y * float(atlas.uvHeight);
+                    ASSERT_EQ(x0, std::round(x0));
+                    ASSERT_EQ(y1, std::round(y1));
+                    boxes.push_back({int(x0), int(y0), int(x1), int(y1)});
+                }
+        EXPECT_EQ(font->generation(), generation) << "nothing here should fill the atlas";
+        EXPECT_LE(atlas.height, c.maxRows);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x0 >= 1 && a.y0 >= 1 && a.x1 <= atlas.width - 1 && a.y1 <= atlas.height - 1)
+                << "glyph " << i << " at " << a.x0 << "," << a.y0 << " … " << a.x1 << "," << a.y1 << " touches an edge of " << atlas.height << " rows";
+            for (std::size_t j = 0; j < i; ++j) {
+                const Box& b = boxes[j];
+                // Apart by at least one texel: a's box grown by one does not meet b's.
+                const bool apart = a.x1 + 1 <= b.x0 || b.x1 + 1 <= a.x0 || a.y1 + 1 <= b.y0 || b.y1 + 1 <= a.y0;
+                EXPECT_TRUE(apart) << "glyphs " << j << " and " << i << " touch";
+            }
+        }
+        // The same asks in the same order give the same atlas.
+        auto twin = Font::Load(Font::kDefaultPath);
+        std::size_t k = 0;
+        for (const Ask& ask : c.asks)
+            for (char32_t ch : ask.text)
+                for (int size : ask.sizes) {
+                    const Font::Glyph& g = twin->RasterGlyph(twin->GlyphIndex(ch), size);
+                    if (g.empty) continue;
+                    ASSERT_LT(k, boxes.size());
+                    EXPECT_EQ(int(g.uvMin.x * float(atlas.width)), boxes[k].x0);
+                    EXPECT_EQ(int(g.uvMin.y * float(atlas.uvHeight)), boxes[k].y0);
+                    ++k;
+                }
+        EXPECT_EQ(twin->atlas().AllPixels(), atlas.AllPixels());
+    }
+}
+
 TEST_F(TextTest, AnyBandOfTheAtlasRowsIsMadeAsThoseRowsOfTheWhole) {
     // The renderer uploads the rows new glyphs touch, made apart from the rest: they must agree
     // with the whole atlas wherever a band starts or ends, through a glyph or past the last one.
