@@ -1,6 +1,7 @@
 #include "engine/audio/AudioLibrary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <future>
@@ -15,6 +16,12 @@
 
 namespace engine {
 namespace stdfs = std::filesystem;
+
+namespace {
+// A theme renders in about a third of a second of one core; in the idle time of a game at its frame
+// cap, in under a second. Past this, the cores are kept busy and the render is made at once instead.
+constexpr std::chrono::milliseconds kIdleRenderLimit{3000};
+}  // namespace
 
 AudioLibrary::AudioLibrary(AudioLogSink log) : _log(std::move(log)) {}
 
@@ -36,16 +43,17 @@ void AudioLibrary::StartRendering(std::vector<Loaded> music) {
         for (Loaded& m : music) _stepped.push_back({std::move(m), nullptr});
         return;
     }
-    // Below the main thread's priority: on a two-core phone the game keeps a core for its frames
-    // while the music renders. One render at a time (each holds tens of megabytes of temporaries):
-    // a render asked for later waits for the one before.
+    // In the cores' idle time, else below the main thread's priority: on a two-core phone the game
+    // keeps its cores for its frames while the music renders (a level's first second is when its
+    // theme renders). One render at a time (each holds tens of megabytes of temporaries): a render
+    // asked for later waits for the one before.
     std::shared_future<void> before = _rendering.empty() ? std::shared_future<void>() : _rendering.back();
     _rendering.push_back(RunBeside([music = std::move(music), log = _log, stop = _stopRendering, before] {
         if (before.valid()) before.wait();
         LowerThisThreadsPriority();
         for (const Loaded& m : music) {
             try {
-                m.clip->Fill(MusicSequencer::Render(*m.music, stop.get()));
+                m.clip->Fill(MusicSequencer::RenderInIdleTime(*m.music, *stop, kIdleRenderLimit));
             } catch (const MusicSequencer::Stopped&) {
                 return;  // the library is going away: nobody plays these clips any more
             } catch (const std::exception& e) {

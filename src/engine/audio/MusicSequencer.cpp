@@ -6,7 +6,16 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <future>
+#include <memory>
+#include <thread>
 #include <tuple>
+
+#if defined(__linux__) && !defined(PD_NO_THREADS)
+#include <pthread.h>
+#include <sched.h>
+#define PD_IDLE_RENDER 1
+#endif
 
 namespace engine {
 
@@ -42,6 +51,45 @@ AudioClip MusicSequencer::Render(const MusicDefinition& music, const std::atomic
     while (!render.Step(kPiece))
         if (stop && stop->load(std::memory_order_relaxed)) throw Stopped{};
     return render.Take();
+}
+
+AudioClip MusicSequencer::RenderInIdleTime(const MusicDefinition& music, const std::atomic<bool>& stop, std::chrono::milliseconds limit) {
+#if defined(PD_IDLE_RENDER)
+    // The idle thread looks at its own flag: set when this one stops, or gives up on it.
+    auto quit = std::make_shared<std::atomic<bool>>(false);
+    std::promise<AudioClip> done;
+    std::future<AudioClip> result = done.get_future();
+    std::thread idle([&music, quit, &done] {
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);  // refused: it renders at this thread's priority
+        try {
+            done.set_value(Render(music, quit.get()));
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    // It stops at its next piece, whenever the cores give it the time; until then it holds nothing.
+    struct Joined {
+        std::thread& t;
+        std::atomic<bool>& quit;
+        ~Joined() {
+            quit.store(true);
+            t.join();
+        }
+    } joined{idle, *quit};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + limit;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed)) throw Stopped{};
+        const Clock::time_point now = Clock::now();
+        if (now >= until) return Render(music, &stop);
+        const Clock::duration look = std::min<Clock::duration>(std::chrono::milliseconds(20), until - now);
+        if (result.wait_for(look) == std::future_status::ready) return result.get();
+    }
+#else
+    (void)limit;
+    return Render(music, &stop);
+#endif
 }
 
 }  // namespace engine

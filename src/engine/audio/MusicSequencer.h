@@ -3,6 +3,7 @@
 // runs past the loop's end is wrapped onto its start, and echoes are computed around the loop,
 // so the last sample flows into the first exactly as the music would continue.
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ public:
     // Render throws Stopped.
     struct Stopped {};
     static AudioClip Render(const MusicDefinition& music, const std::atomic<bool>* stop = nullptr);
+    // The same clip, rendered on a thread of its own that runs only in the cores' idle time
+    // (SCHED_IDLE on Linux): a frame never waits for it, where a thread of low priority still takes
+    // a core from the frames for a moment now and then. Cores kept busy by other programs leave
+    // that thread almost no time, and an unprivileged thread cannot leave the idle policy, so a
+    // render not done within `limit` is made again on the calling thread at its own priority.
+    // Throws Stopped once stop is set. Where threads have no such policy: Render(music, &stop).
+    static AudioClip RenderInIdleTime(const MusicDefinition& music, const std::atomic<bool>& stop, std::chrono::milliseconds limit);
     static float StepSeconds(const MusicDefinition& music) { return 60.0f / music.tempo / static_cast<float>(music.stepsPerBeat); }
     static float LoopSeconds(const MusicDefinition& music) {
         return StepSeconds(music) * static_cast<float>(music.stepsPerBeat * music.beatsPerBar * music.bars);

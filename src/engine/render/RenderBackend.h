@@ -7,6 +7,16 @@
 
 namespace engine {
 
+// What a scene's load hands the backend to make ready.
+struct ScenePreparation {
+    // The materials of its mesh renderers, and of its particles and trails (pooled ones too).
+    std::vector<const Material*> meshMaterials, dynamicMaterials;
+    // The near and far meshes of every mesh renderer, pooled ones too.
+    std::vector<const Mesh*> meshes;
+    // Its interface as the load leaves it (the overlay's programs and pictures); may be null.
+    const DrawList2D* overlay = nullptr;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -24,13 +34,10 @@ public:
     virtual void DrawOverlay(const DrawList2D& list, int width, int height) = 0;
     virtual void EndFrame() = 0;
     virtual int drawCalls() const = 0;  // of the last frame
-    // Called at a scene's load with the materials of its mesh renderers and of its particles and
-    // trails (pooled ones too): makes ready what a driver does on the first draw in each state, so
-    // that it is not left to the scene's first frames. Draws nothing that shows. Optional.
-    virtual void Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) {
-        (void)meshMaterials;
-        (void)dynamicMaterials;
-    }
+    // Called at a scene's load with what its first frames would otherwise meet for the first time
+    // (see ScenePreparation): makes ready what a driver does on the first draw in each state and
+    // on a buffer's or texture's first use. Draws nothing that shows. Optional.
+    virtual void Prepare(const ScenePreparation& scene) { (void)scene; }
 };
 
 }  // namespace engine

@@ -88,22 +88,29 @@ void RenderSystem::UpdateVisibility() {
 
 void RenderSystem::SceneActivated() {
     if (!_backend) return;
-    std::vector<const Material*> meshMaterials, dynamicMaterials;
+    ScenePreparation scene;
     for (Renderer* r : Renderer::all()) {
         if (dynamic_cast<ParticleSystem*>(r) || dynamic_cast<TrailRenderer*>(r)) {
-            dynamicMaterials.push_back(r->sharedMaterial() ? r->sharedMaterial().get() : &RenderQueue::DefaultParticleMaterial());
-        } else if (dynamic_cast<MeshRenderer*>(r)) {
-            if (r->materials.empty()) meshMaterials.push_back(&RenderQueue::DefaultMaterial());
+            scene.dynamicMaterials.push_back(r->sharedMaterial() ? r->sharedMaterial().get() : &RenderQueue::DefaultParticleMaterial());
+        } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            if (r->materials.empty()) scene.meshMaterials.push_back(&RenderQueue::DefaultMaterial());
             for (const auto& m : r->materials)
-                if (m) meshMaterials.push_back(m.get());
+                if (m) scene.meshMaterials.push_back(m.get());
+            for (const Mesh* m : {mr->mesh.get(), mr->farMesh.get()})
+                if (m) scene.meshes.push_back(m);
         }
     }
-    // Thousands of renderers share a few dozen materials.
-    for (auto* list : {&meshMaterials, &dynamicMaterials}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    _backend->Prepare(meshMaterials, dynamicMaterials);
+    // Thousands of renderers share a few dozen materials and meshes.
+    const auto distinct = [](auto& list) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    };
+    distinct(scene.meshMaterials);
+    distinct(scene.dynamicMaterials);
+    distinct(scene.meshes);
+    // The interface's systems come before this one and fill the overlay at the load (UISystem).
+    scene.overlay = &DrawList2D::Overlay();
+    _backend->Prepare(scene);
 }
 
 void RenderSystem::RefreshCandidates() {

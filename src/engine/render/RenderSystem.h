@@ -32,7 +32,8 @@ public:
 
     void Render() override;
     void KeepRoom() override;
-    // Hands the backend every material the new scene's renderers draw with (see RenderBackend::Prepare).
+    // Hands the backend every material and mesh the new scene's renderers draw with, and the
+    // overlay as the load left it (see RenderBackend::Prepare).
     void SceneActivated() override;
     // Steps 1 and 2 alone (tests, and every Render).
     void Simulate(float dt);

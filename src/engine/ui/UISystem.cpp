@@ -34,6 +34,12 @@ void UISystem::AfterUpdate() {
     if (drawEnabled) Draw(DrawList2D::Overlay());
 }
 
+void UISystem::SceneActivated() {
+    if (!drawEnabled) return;
+    Layout();
+    Draw(DrawList2D::Overlay());
+}
+
 namespace {
 const bool installed = RegisterService({"ui", 60,
     [](const ServiceContext& context) {

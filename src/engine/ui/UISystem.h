@@ -12,6 +12,9 @@ public:
     static UISystem& Get();
 
     void AfterUpdate() override;
+    // Fills the overlay as the new scene's interface stands at its load, so that its glyphs are
+    // rasterised and the renderer (a later system) can make its pictures and states ready then.
+    void SceneActivated() override;
 
     // Fits every root canvas to the screen and lays out every rectangle.
     void Layout();

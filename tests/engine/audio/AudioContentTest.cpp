@@ -1,6 +1,9 @@
 // The shipped content, the content formats and their errors, and the decoders.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <string>
 
 #include <algorithm>
@@ -120,6 +123,29 @@ TEST(AudioContent, ThemesLoopWithoutGapOrClickAtTheSeam) {
         EXPECT_GT(rms(seam), 0.3 * overall) << name;
         EXPECT_TRUE(music.isPlaying());
     }
+}
+
+TEST(MusicSequencer, RenderingInIdleTimeGivesTheSameClipAndStopsWhenAsked) {
+    MusicDefinition m;
+    m.name = "idle";
+    m.tempo = 120;
+    m.bars = 1;
+    SynthLayer tone;
+    tone.wave = SynthWave::Square;
+    tone.envelope = {0.001f, 0.01f, 1.0f, 0.2f};
+    m.instruments["tone"] = {tone};
+    m.patterns["p"] = {1, {{0.0f, {220.0f}, 1.0f, 1.0f}, {8.0f, {330.0f}, 1.0f, 1.0f}}};
+    m.tracks.push_back({"tone", {"p"}, 0.0f, 0.0f, {}});
+    const AudioClip plain = MusicSequencer::Render(m);
+    std::atomic<bool> stop{false};
+    // No time at all: made at once on the calling thread; a minute: the idle thread's own render.
+    for (const auto limit : {std::chrono::milliseconds(0), std::chrono::milliseconds(60000)}) {
+        const AudioClip idle = MusicSequencer::RenderInIdleTime(m, stop, limit);
+        EXPECT_EQ(idle.samples(), plain.samples()) << limit.count();
+    }
+    stop = true;
+    for (const auto limit : {std::chrono::milliseconds(0), std::chrono::milliseconds(60000)})
+        EXPECT_THROW(MusicSequencer::RenderInIdleTime(m, stop, limit), MusicSequencer::Stopped) << limit.count();
 }
 
 TEST(MusicSequencer, TailsPastTheLoopEndWrapOntoItsStart) {

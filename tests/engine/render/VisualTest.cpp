@@ -187,6 +187,7 @@ TEST(Visual, ASceneIsPreparedAtItsLoadWithoutAPixelDrawnAndEachStateOnce) {
     auto* renderer = static_cast<GlRenderer*>(RenderSystem::Get().backend());
     const std::size_t atLoad = renderer->preparedStates();
     EXPECT_GT(atLoad, 0u) << "the fixture's materials, before its first frame";
+    EXPECT_GT(renderer->meshBuffers(), 0u) << "the fixture's meshes, before its first frame";
 
     auto& g = gl::api();
     g.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
@@ -194,13 +195,33 @@ TEST(Visual, ASceneIsPreparedAtItsLoadWithoutAPixelDrawnAndEachStateOnce) {
     const auto additive = MaterialOf(json{{"lit", false}, {"transparent", true}, {"blend", "Additive"}}, "test/additive.json");
     const auto twoSided = MaterialOf(json{{"doubleSided", true}}, "test/twosided.json");
     const auto alpha = MaterialOf(json{{"transparent", true}, {"fog", false}}, "test/alpha.json");
-    const std::vector<const Material*> meshes{additive.get(), twoSided.get(), alpha.get()};
-    const std::vector<const Material*> particles{&RenderQueue::DefaultParticleMaterial(), additive.get()};
-    renderer->Prepare(meshes, particles);
+    Mesh mesh;
+    mesh.vertices.assign(3, MeshVertex{vec3(0.0f), vec3(0, 1, 0), vec4(1.0f)});
+    // An interface over the whole screen, a picture and a plain panel: neither may show.
+    Texture2D picture;
+    picture.width = picture.height = 2;
+    picture.pixels.assign(picture.byteCount(), 255);
+    DrawList2D overlay;
+    const vec2 corners[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+    const vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    overlay.AddQuad(corners, uvs, vec4(1), &picture);
+    overlay.AddQuad(corners, uvs, vec4(1, 0, 0, 1), nullptr);
+    ScenePreparation scene;
+    scene.meshMaterials = {additive.get(), twoSided.get(), alpha.get()};
+    scene.dynamicMaterials = {&RenderQueue::DefaultParticleMaterial(), additive.get()};
+    scene.meshes = {&mesh};
+    scene.overlay = &overlay;
+    const std::size_t meshesBefore = renderer->meshBuffers();
+    renderer->Prepare(scene);
     const std::size_t prepared = renderer->preparedStates();
     EXPECT_GT(prepared, atLoad);
-    renderer->Prepare(meshes, particles);
+    EXPECT_EQ(renderer->meshBuffers(), meshesBefore + 1) << "the mesh's buffer is made";
+    EXPECT_NE(picture.gpuHandle, 0u);
+    EXPECT_EQ(picture.gpuVersion, picture.version) << "the interface's picture is uploaded";
+    EXPECT_EQ(overlay.vertices[0].position, corners[0]) << "the scene's own list is left as it was";
+    renderer->Prepare(scene);
     EXPECT_EQ(renderer->preparedStates(), prepared) << "a state drawn in once is not drawn in again";
+    EXPECT_EQ(renderer->meshBuffers(), meshesBefore + 1);
     off.Read();
     for (float y : {1.0f, 32.0f, 63.0f})
         for (float x : {1.0f, 32.0f, 63.0f}) EXPECT_TRUE(Near(off.At(x, y), vec3(0.25f, 0.5f, 0.75f), 0.01f)) << x << ", " << y;

@@ -1,5 +1,6 @@
 // UI from scene data: rect transforms swapped in by the loader, click bindings that call a
 // behaviour's method by name with its argument, value-changed bindings, broken bindings reported.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,22 @@ TEST_F(SceneDataTest, TheControlsFixtureBuildsEveryControl) {
     for (const auto& c : list.commands) sawAtlas |= c.texture && c.texture->path.find("#atlas") != std::string::npos;
     EXPECT_TRUE(sawAtlas);
     for (const auto& e : Log::Captured()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+}
+
+TEST_F(SceneDataTest, AScenesInterfaceFillsTheOverlayAtItsLoadOnlyWhereItIsDrawn) {
+    // Drawn: the overlay holds the interface, its text too, before the scene's first frame.
+    for (const bool drawn : {false, true}) {
+        DrawList2D::Overlay().Clear();
+        UISystem::Get().drawEnabled = drawn;
+        SceneManager::Get().LoadSceneNow("Controls");
+        const auto& commands = DrawList2D::Overlay().commands;
+        const auto atlas = std::find_if(commands.begin(), commands.end(),
+                                        [](const DrawCommand2D& c) { return c.texture && c.texture->path.find("#atlas") != std::string::npos; });
+        EXPECT_EQ(commands.empty(), !drawn) << drawn;
+        EXPECT_EQ(atlas != commands.end(), drawn) << drawn;
+    }
+    UISystem::Get().drawEnabled = false;
+    DrawList2D::Overlay().Clear();
 }
 
 TEST_F(SceneDataTest, BrokenRectFieldsAndBindingArgumentsNameTheFileAndField) {

@@ -507,7 +507,7 @@ void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
     g.Enable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) {
+void GlRenderer::Prepare(const ScenePreparation& scene) {
     auto& g = gl::api();
     if (_point.vertices.empty()) _point.vertices.assign(3, MeshVertex{vec3(0.0f), vec3(0, 1, 0), vec4(1.0f)});
     RenderQueue one;
@@ -536,7 +536,7 @@ void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, cons
             g.DrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
         }
     };
-    for (const Material* m : meshMaterials) {
+    for (const Material* m : scene.meshMaterials) {
         // An alpha-blended material draws with the opaque work where it is solid (see Material).
         const bool opaque = !m->isBlended() || m->blend == BlendMode::Alpha;
         for (const CameraView* view : {&fogged, &clear}) {
@@ -545,9 +545,15 @@ void GlRenderer::Prepare(const std::vector<const Material*>& meshMaterials, cons
             if (m->isBlended()) draw(p, *m, true, false);
         }
     }
-    for (const Material* m : dynamicMaterials) draw(_dynamic, *m, true, true);
+    for (const Material* m : scene.dynamicMaterials) draw(_dynamic, *m, true, true);
     g.DepthMask(GL_TRUE);
     g.BindVertexArray(0);
+    for (const Mesh* m : scene.meshes) Upload(*m);
+    if (scene.overlay && !scene.overlay->commands.empty()) {
+        DrawList2D collapsed = *scene.overlay;
+        for (Vertex2D& v : collapsed.vertices) v.position = vec2(0.0f);
+        DrawOverlay(collapsed, _width, _height);
+    }
 }
 
 void GlRenderer::EndFrame() {

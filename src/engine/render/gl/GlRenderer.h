@@ -29,9 +29,12 @@ public:
     int drawCalls() const override { return _lastDrawCalls; }
     // One draw of a triangle that covers no pixel in each program and state these materials can
     // draw in (the opaque pass, the blended one, with or without fog) not drawn in before: a
-    // software driver compiles its code for a program and state at the first draw in it.
-    void Prepare(const std::vector<const Material*>& meshMaterials, const std::vector<const Material*>& dynamicMaterials) override;
+    // software driver compiles its code for a program and state at the first draw in it. The
+    // meshes' buffers are made, and the overlay is drawn once with every corner at one point, which
+    // uploads its pictures and draws in its programs and states.
+    void Prepare(const ScenePreparation& scene) override;
     std::size_t preparedStates() const { return _prepared.size(); }
+    std::size_t meshBuffers() const { return _meshes.size(); }
 
     // Compiles and links one program; the error log goes to `error`. 0 on failure.
     static unsigned BuildProgram(const char* vertexBody, const char* fragmentBody, bool es, std::string* error);
