@@ -17,6 +17,9 @@ constexpr int kAtlasSize = 1024;
 // sizes a small window's texts need fit in the first rows, so they cost the driver an eighth of the
 // full atlas.
 constexpr int kAtlasFirstHeight = 128;
+// Clear texels around every glyph, to its neighbours and to the atlas's edges: linear filtering
+// at a glyph's border reads one texel beyond it, which must be empty (an edge would clamp to the
+// glyph itself).
 constexpr int kPadding = 1;
 
 const bool fontLoaderRegistered = [] {
@@ -123,7 +126,46 @@ void Font::ResetAtlas() {
     ++_generation;
     _glyphs.clear();
     _placed.clear();
-    _shelfX = _shelfY = _shelfHeight = 0;
+    // Each glyph's cell is its bitmap and kPadding texels to its right and below; the column and
+    // row before the first cells are the left and top margins.
+    _skyline.assign(1, SkylineSpan{kPadding, kPadding, kAtlasSize - kPadding});
+}
+
+bool Font::FindPlace(int w, int h, int& bestX, int& bestY) const {
+    int bestBottom = kAtlasSize + 1;
+    for (std::size_t i = 0; i < _skyline.size(); ++i) {
+        const int x = _skyline[i].x;
+        if (x + w > kAtlasSize) break;
+        // The cell rests on the highest span it covers.
+        int y = 0;
+        for (std::size_t j = i; j < _skyline.size() && _skyline[j].x < x + w; ++j) y = std::max(y, _skyline[j].y);
+        if (y + h > kAtlasSize || y + h >= bestBottom) continue;
+        bestBottom = y + h;
+        bestX = x;
+        bestY = y;
+    }
+    return bestBottom <= kAtlasSize;
+}
+
+void Font::Occupy(int x, int y, int w, int h) {
+    // The spans under the cell give way to one at its bottom; a span cut at its right keeps its rest.
+    std::size_t i = 0;
+    while (_skyline[i].x < x) ++i;
+    const int end = x + w;
+    std::size_t j = i;
+    while (j < _skyline.size() && _skyline[j].x + _skyline[j].width <= end) ++j;
+    if (j < _skyline.size() && _skyline[j].x < end) {
+        _skyline[j].width -= end - _skyline[j].x;
+        _skyline[j].x = end;
+    }
+    _skyline.erase(_skyline.begin() + std::ptrdiff_t(i), _skyline.begin() + std::ptrdiff_t(j));
+    _skyline.insert(_skyline.begin() + std::ptrdiff_t(i), SkylineSpan{x, y + h, w});
+    // Neighbours at the same height are one span: fewer places to try.
+    for (std::size_t k = 0; k + 1 < _skyline.size();) {
+        if (_skyline[k].y != _skyline[k + 1].y) { ++k; continue; }
+        _skyline[k].width += _skyline[k + 1].width;
+        _skyline.erase(_skyline.begin() + std::ptrdiff_t(k + 1));
+    }
 }
 
 void Font::MakeAtlasRows(int firstRow, int rowCount, std::uint8_t* out) const {
@@ -131,9 +173,7 @@ void Font::MakeAtlasRows(int firstRow, int rowCount, std::uint8_t* out) const {
     const int endRow = firstRow + rowCount;
     std::vector<unsigned char> bitmap;
     for (const PlacedGlyph& p : _placed) {
-        // Placed shelf by shelf downwards: the glyphs after one that starts below the band do too.
-        if (p.y >= endRow) break;
-        if (p.y + p.h <= firstRow) continue;
+        if (p.y >= endRow || p.y + p.h <= firstRow) continue;
         const float scale = _impl->EmScale(float(p.pixelSize));
         bitmap.resize(std::size_t(p.w) * std::size_t(p.h));
         stbtt_MakeGlyphBitmap(&_impl->info, bitmap.data(), p.w, p.h, p.w, scale, scale, p.glyph);
@@ -153,32 +193,28 @@ const Font::Glyph& Font::RasterGlyph(int glyph, int pixelSize) {
     stbtt_GetGlyphBitmapBox(&_impl->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     Glyph g;
-    if (w <= 0 || h <= 0 || w + kPadding > kAtlasSize || h + kPadding > kAtlasSize) return _glyphs[key] = g;
+    if (w <= 0 || h <= 0 || w + 2 * kPadding > kAtlasSize || h + 2 * kPadding > kAtlasSize) return _glyphs[key] = g;
 
-    if (_shelfX + w + kPadding > kAtlasSize) {
-        _shelfY += _shelfHeight + kPadding;
-        _shelfX = 0;
-        _shelfHeight = 0;
-    }
-    if (_shelfY + h + kPadding > kAtlasSize) {
+    int x = 0, y = 0;
+    if (!FindPlace(w + kPadding, h + kPadding, x, y)) {
         // Full: start over; texts ask again for what they show next frame.
         ResetAtlas();
+        FindPlace(w + kPadding, h + kPadding, x, y);
     }
+    Occupy(x, y, w + kPadding, h + kPadding);
     // Texture coordinates are for the whole height, so the glyphs placed already stay valid. A
     // taller atlas is uploaded whole, its rows rasterised again.
     int rows = _atlas.height;
-    while (_shelfY + h + kPadding > rows) rows *= 2;
+    while (y + h + kPadding > rows) rows *= 2;
     _atlas.height = rows;
     // Only placed here: its pixels are made when a renderer uploads its rows (never, headless).
-    _placed.push_back({glyph, pixelSize, _shelfX, _shelfY, w, h});
-    _atlas.RowsChanged(_shelfY, _shelfY + h);
+    _placed.push_back({glyph, pixelSize, x, y, w, h});
+    _atlas.RowsChanged(y, y + h);
     g.empty = false;
-    g.uvMin = vec2(float(_shelfX) / kAtlasSize, float(_shelfY) / kAtlasSize);
-    g.uvMax = vec2(float(_shelfX + w) / kAtlasSize, float(_shelfY + h) / kAtlasSize);
+    g.uvMin = vec2(float(x) / kAtlasSize, float(y) / kAtlasSize);
+    g.uvMax = vec2(float(x + w) / kAtlasSize, float(y + h) / kAtlasSize);
     g.boxMin = vec2(float(x0), float(-y1));
     g.boxMax = vec2(float(x1), float(-y0));
-    _shelfX += w + kPadding;
-    _shelfHeight = std::max(_shelfHeight, h);
     return _glyphs[key] = g;
 }
 

@@ -59,13 +59,21 @@ private:
     Texture2D _atlas;
     std::uint64_t _generation = 1;
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
-    // Where each glyph of the atlas lies, in the order placed (shelf by shelf, top to bottom).
+    // Where each glyph of the atlas lies, in the order placed.
     struct PlacedGlyph {
         int glyph, pixelSize, x, y, w, h;
     };
     std::vector<PlacedGlyph> _placed;
-    int _shelfX = 0, _shelfY = 0, _shelfHeight = 0;
+    // The lowest free row of each run of columns, left to right, covering the atlas's width: a
+    // glyph goes where its bottom ends highest, so glyphs of mixed heights leave few holes.
+    struct SkylineSpan {
+        int x, y, width;
+    };
+    std::vector<SkylineSpan> _skyline;
     void ResetAtlas();
+    // Where a cell of w x h texels fits with its bottom highest (ties: leftmost), or false.
+    bool FindPlace(int w, int h, int& x, int& y) const;
+    void Occupy(int x, int y, int w, int h);
     // The atlas's rows [firstRow, firstRow + rowCount), kAtlasSize bytes each, rasterised again.
     void MakeAtlasRows(int firstRow, int rowCount, std::uint8_t* out) const;
 };

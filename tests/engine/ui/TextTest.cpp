@@ -170,6 +170,105 @@ TEST_F(TextTest, TheAtlasGrowsDownwardsWithoutMovingTheGlyphsItHolds) {
     EXPECT_GT(covered, 1000) << "the glyph that made it grow is in the new rows";
 }
 
+TEST_F(TextTest, GlyphsOfMixedSizesPackTightlyApartAndAwayFromTheEdges) {
+    // Glyphs come as texts ask for them, sizes mixed; each must keep a clear texel to every
+    // neighbour and to the atlas's edges (linear filtering reads one beyond), and the holes beside
+    // tall glyphs must take later small ones, or a large window's texts outgrow 512 rows.
+    struct Ask {
+        std::u32string text;
+        std::vector<int> sizes;
+        std::vector<std::pair<int, int>> glyphs = {};  // glyph indices and sizes, asked after the text's
+    };
+    const std::u32string letters = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const struct Case {
+        const char* name;
+        std::vector<Ask> asks;
+        int maxRows;
+    } cases[] = {
+        {"one small glyph, at the top-left corner", {{U"A", {20}}}, 128},
+        {"a large window's sizes, interleaved", {{letters, {36, 72, 48, 28}}, {U"0123456789", {120}}}, 512},
+        {"a huge title, then many small labels beside it", {{U"Powder Dash", {200}}, {letters, {24, 32}}}, 512},
+        {"tiny glyphs filling whole rows", {{letters + U".,:;!?%+-*", {4, 5, 6}}}, 128},
+        {"small window's sizes", {{letters, {18, 24, 36}}}, 256},
+        // What half a minute of the endless level asks for at 1080 x 1920, in its order (the HUD,
+        // the countdown, the trick and score texts): shelves as tall as their tallest glyph took
+        // all 1,024 rows for it.
+        {"a large window's endless run",
+         {{U"",
+           {},
+           {
+               {54, 64}, {70, 64}, {82, 64}, {85, 64}, {72, 64}, {29, 64}, {19, 64}, {22, 200}, {51, 120}, {82, 120},
+               {90, 120}, {71, 120}, {72, 120}, {85, 120}, {39, 120}, {68, 120}, {86, 120}, {75, 120}, {55, 56}, {68, 56},
+               {83, 56}, {87, 56}, {82, 56}, {86, 56}, {85, 56}, {21, 64}, {22, 64}, {23, 64}, {24, 64}, {25, 64}, {26, 64},
+               {27, 64}, {28, 64}, {20, 64}, {21, 200}, {50, 200}, {81, 200}, {72, 200}, {4, 200}, {42, 200}, {82, 200},
+               {88, 120}, {53, 60}, {72, 60}, {86, 60}, {88, 60}, {80, 60}, {50, 60}, {83, 60}, {87, 60}, {76, 60}, {82, 60},
+               {81, 60}, {68, 60}, {85, 60}, {48, 60}, {53, 84}, {43, 84}, {60, 84}, {55, 84}, {48, 84}, {55, 44}, {68, 44},
+               {83, 44}, {90, 44}, {75, 44}, {72, 44}, {81, 44}, {87, 44}, {69, 44}, {79, 44}, {76, 44}, {86, 44}, {85, 44},
+               {74, 44}, {4, 44}, {36, 56}, {51, 56}, {91, 96}, {20, 106}, {14, 88}, {21, 88}, {19, 88}, {21, 106}, {23, 88},
+               {22, 106}, {25, 88}, {41, 80}, {44, 80}, {49, 80}, {54, 80}, {43, 80}, {23, 106}, {27, 88}, {48, 106},
+               {36, 106}, {59, 106}, {20, 88}, {54, 84}, {44, 84}, {38, 84}, {46, 84}, {40, 84}, {47, 84}, {36, 84},
+               {49, 84}, {39, 84}, {42, 84}, {22, 44}, {88, 44}, {82, 44}, {73, 44}, {92, 44}, {55, 64}, {36, 64}, {51, 64},
+               {4, 64}, {47, 120}, {36, 120}, {49, 120}, {40, 120}, {4, 120}, {76, 56}, {70, 56}, {78, 56}, {72, 56},
+               {19, 160}, {23, 160}
+           }}},
+         512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto font = Font::Load(Font::kDefaultPath);
+        const Texture2D& atlas = font->atlas();
+        const std::uint64_t generation = font->generation();
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        auto asked = [&](Font& f) {
+            std::vector<std::pair<int, int>> all;
+            for (const Ask& ask : c.asks) {
+                for (char32_t ch : ask.text)
+                    for (int size : ask.sizes) all.emplace_back(f.GlyphIndex(ch), size);
+                all.insert(all.end(), ask.glyphs.begin(), ask.glyphs.end());
+            }
+            return all;
+        };
+        for (auto [glyph, size] : asked(*font)) {
+            const Font::Glyph& g = font->RasterGlyph(glyph, size);
+            if (g.empty) continue;
+            // Texture coordinates are exact: whole texels of the full-height atlas.
+            const float x0 = g.uvMin.x * float(atlas.width), y0 = g.uvMin.y * float(atlas.uvHeight);
+            const float x1 = g.uvMax.x * float(atlas.width), y1 = g.uvMax.y * float(atlas.uvHeight);
+            ASSERT_EQ(x0, std::round(x0));
+            ASSERT_EQ(y1, std::round(y1));
+            boxes.push_back({int(x0), int(y0), int(x1), int(y1)});
+        }
+        EXPECT_EQ(font->generation(), generation) << "nothing here should fill the atlas";
+        EXPECT_LE(atlas.height, c.maxRows);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x0 >= 1 && a.y0 >= 1 && a.x1 <= atlas.width - 1 && a.y1 <= atlas.height - 1)
+                << "glyph " << i << " at " << a.x0 << "," << a.y0 << " … " << a.x1 << "," << a.y1 << " touches an edge of " << atlas.height << " rows";
+            for (std::size_t j = 0; j < i; ++j) {
+                const Box& b = boxes[j];
+                // Apart by at least one texel: a's box grown by one does not meet b's.
+                const bool apart = a.x1 + 1 <= b.x0 || b.x1 + 1 <= a.x0 || a.y1 + 1 <= b.y0 || b.y1 + 1 <= a.y0;
+                EXPECT_TRUE(apart) << "glyphs " << j << " and " << i << " touch";
+            }
+        }
+        // The same asks in the same order give the same atlas.
+        auto twin = Font::Load(Font::kDefaultPath);
+        std::size_t k = 0;
+        for (auto [glyph, size] : asked(*twin)) {
+            const Font::Glyph& g = twin->RasterGlyph(glyph, size);
+            if (g.empty) continue;
+            ASSERT_LT(k, boxes.size());
+            EXPECT_EQ(int(g.uvMin.x * float(atlas.width)), boxes[k].x0);
+            EXPECT_EQ(int(g.uvMin.y * float(atlas.uvHeight)), boxes[k].y0);
+            ++k;
+        }
+        EXPECT_EQ(twin->atlas().AllPixels(), atlas.AllPixels());
+    }
+}
+
 TEST_F(TextTest, AnyBandOfTheAtlasRowsIsMadeAsThoseRowsOfTheWhole) {
     // The renderer uploads the rows new glyphs touch, made apart from the rest: they must agree
     // with the whole atlas wherever a band starts or ends, through a glyph or past the last one.
