@@ -74,11 +74,11 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _blendedItems.clear();
     _dynamic.clear();
     _order.clear();
-    _covered = FindCover(view, visible);
+    FindCover(view, visible);
 
     for (Renderer* r : visible) {
         if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
-        if (_covered && r != _cover) {
+        if (_cover && r != _cover) {
             // Wholly outside the ball holding the dome: every line of sight to it crosses the dome.
             const vec3 near = math::Clamp(_coverCentre, r->bounds().min, r->bounds().max);
             if (math::Dot(near - _coverCentre, near - _coverCentre) > _coverOuter * _coverOuter) continue;
@@ -217,9 +217,9 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     }
 }
 
-bool RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>& visible) {
+void RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>& visible) {
     _cover = nullptr;
-    if (!view.camera) return false;
+    if (!view.camera) return;
     const Camera& cam = *view.camera;
     // How far the near plane's corners lie from the eye: a dome nearer than that would be clipped open.
     const float tanHalf = std::tan(math::Radians(cam.fieldOfView) * 0.5f);
@@ -255,7 +255,6 @@ bool RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>
             _coverOuter = outer;
         }
     }
-    return _cover != nullptr;
 }
 
 void RenderQueue::AddParticles(const CameraView& view, const ParticleSystem& ps, const Material& m) {

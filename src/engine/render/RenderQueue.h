@@ -74,7 +74,7 @@ public:
     // True when the last Build found an opaque mesh closing round the camera (a backdrop dome at
     // full alpha, `Mesh::enclosure`): it covers every pixel, so nothing drawn behind this camera's
     // picture can show, and what lies wholly beyond the dome was left out of the queue.
-    bool coversView() const { return _covered; }
+    bool coversView() const { return _cover != nullptr; }
 
     static const Material& DefaultMaterial();
     static const Material& DefaultParticleMaterial();
@@ -90,14 +90,14 @@ private:
         std::uint32_t firstVertex, vertexCount;  // the mesh's triangles drawn
         bool behindAll = false;                   // the dome covering the view: drawn last
     };
-    bool FindCover(const CameraView& view, const std::vector<Renderer*>& visible);
+    // Sets _cover: the smallest such dome this view is inside of, or null.
+    void FindCover(const CameraView& view, const std::vector<Renderer*>& visible);
     void AddParticles(const CameraView& view, const class ParticleSystem& ps, const Material& m);
     void AddTrail(const CameraView& view, const class TrailRenderer& tr, const Material& m);
     std::vector<Item> _opaqueItems;
     std::vector<Item> _blendedItems;
     std::vector<DrawBatch> _dynamic;
     std::vector<std::size_t> _order;
-    bool _covered = false;
     const Renderer* _cover = nullptr;
     vec3 _coverCentre{0.0f};
     float _coverOuter = 0.0f;
