@@ -71,6 +71,7 @@ ShapeKey PhysicsWorldImpl::MakeKey(const Collider& c, ColliderKind kind) {
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorldImpl::BuildShape(const ShapeKey& k, vec3& centerOut) {
+    ++shapesBuilt;
     const vec3 s = k.scale;
     centerOut = vec3(k.values[0], k.values[1], k.values[2]) * s;
     switch (k.kind) {

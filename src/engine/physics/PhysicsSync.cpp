@@ -52,23 +52,52 @@ void PhysicsWorldImpl::ParkAhead(Collider* c) {
         parked.push_back(std::move(owned));
         c->_parked = e;
     }
-    if (!e->shape) {
-        e->key = MakeKey(*c, KindOf(c));
-        e->shape = BuildShape(e->key, e->center);
-    }
-    if (!e->shape) return;  // reported when it enters the world, as before
-    const bool wantBody = !c->isTrigger;
-    if (!e->object || (btRigidBody::upcast(e->object.get()) != nullptr) != wantBody) {
-        if (wantBody) e->object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e->shape.get()));
-        else e->object = std::make_unique<btCollisionObject>();
-    }
+    BuildAhead(*e);
     records[e->transform].colliders.reserve(2);
 }
 
-void PhysicsWorldImpl::KeepRoom() {
-    for (const auto& object : World::Get().allObjects())
-        for (const auto& component : object->components())
+void PhysicsWorldImpl::BuildAhead(ColliderEntry& e) {
+    Collider* c = e.collider;
+    if (!e.shape) {
+        e.key = MakeKey(*c, KindOf(c));
+        e.shape = BuildShape(e.key, e.center);
+    }
+    if (!e.shape) return;  // reported when it enters the world, as before
+    const bool wantBody = !c->isTrigger;
+    if (!e.object || (btRigidBody::upcast(e.object.get()) != nullptr) != wantBody) {
+        if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
+        else e.object = std::make_unique<btCollisionObject>();
+    }
+}
+
+void PhysicsWorldImpl::ParkAllAhead(bool onlyNewObjects) {
+    // Objects are kept in the order they were made, and ids only grow: those made since the last
+    // walk are the list's tail. A walk over every component of every object is what costs here.
+    const auto& objects = World::Get().allObjects();
+    std::size_t from = objects.size();
+    if (onlyNewObjects)
+        while (from > 0 && objects[from - 1]->GetInstanceID() > parkedThrough) --from;
+    else from = 0;
+    for (std::size_t i = from; i < objects.size(); ++i)
+        for (const auto& component : objects[i]->components())
             if (auto* c = dynamic_cast<Collider*>(component.get())) ParkAhead(c);
+    if (!objects.empty()) parkedThrough = std::max(parkedThrough, objects.back()->GetInstanceID());
+}
+
+void PhysicsWorldImpl::SceneActivated() {
+    // The scene's colliders came in with its activation and wait for the first step or query to
+    // be placed in the world; that placement keeps a shape and Bullet object whose key still
+    // matches, so it only adds them. Pooled pieces are parked now as well; the first frame's
+    // KeepRoom parks only what the scene's Starts made.
+    for (auto& owned : colliders) {
+        ColliderEntry& e = *owned;
+        if (!e.inWorld && !e.body && !e.collider->gameObject()->GetComponentInParent<Rigidbody>()) BuildAhead(e);
+    }
+    ParkAllAhead(false);
+}
+
+void PhysicsWorldImpl::KeepRoom() {
+    ParkAllAhead(true);
     // Every collider in the world has two nodes of the broadphase's tree, made as it comes in and
     // freed as it leaves. A scratch tree as large as the parked ones leaves that many nodes kept,
     // so the most pieces ever out at once never take new ones from the heap.

@@ -98,6 +98,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 void PhysicsWorld::PhysicsStep() { _impl->Step(); }
 void PhysicsWorld::KeepRoom() { _impl->KeepRoom(); }
+void PhysicsWorld::SceneActivated() { _impl->SceneActivated(); }
 void PhysicsWorld::AddCollider(Collider* c) { _impl->AddCollider(c); }
 void PhysicsWorld::RemoveCollider(Collider* c, bool dying) { _impl->RemoveCollider(c, dying); }
 void PhysicsWorld::AddBody(Rigidbody* b) { _impl->AddBody(b); }
@@ -105,6 +106,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* b, bool dying) { _impl->RemoveBody(b, d
 std::size_t PhysicsWorld::colliderCount() const { return _impl->colliders.size(); }
 std::size_t PhysicsWorld::bodyCount() const { return _impl->bodies.size(); }
 long PhysicsWorld::stepCount() const { return _impl->steps; }
+long PhysicsWorld::shapeBuildCount() const { return _impl->shapesBuilt; }
 
 void PhysicsWorld::ResetSettings() {
     auto& impl = Get().impl();

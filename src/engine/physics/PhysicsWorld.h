@@ -30,6 +30,8 @@ public:
 
     void PhysicsStep() override;
     void KeepRoom() override;
+    // Builds the scene's collider shapes at its load instead of in its first frame.
+    void SceneActivated() override;
 
     // Components register themselves while enabled in an active object.
     void AddCollider(Collider* collider);
@@ -41,6 +43,8 @@ public:
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
     long stepCount() const;
+    // Collider shapes built so far: a scene's load builds those of its colliders, pooled ones too.
+    long shapeBuildCount() const;
 
     physics_detail::PhysicsWorldImpl& impl() { return *_impl; }
 

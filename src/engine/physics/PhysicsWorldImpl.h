@@ -181,7 +181,7 @@ public:
     static ShapeKey MakeKey(const Collider& c, ColliderKind kind);
 
     // Shape in the collider's own frame (its centre at the origin), scaled by the transform.
-    static std::unique_ptr<btCollisionShape> BuildShape(const ShapeKey& k, vec3& centerOut);
+    std::unique_ptr<btCollisionShape> BuildShape(const ShapeKey& k, vec3& centerOut);
     static btTransform PoseOf(const Transform* t);
     btTransform ColliderPose(const ColliderEntry& e) const;
     void BuildStandalone(ColliderEntry& e);
@@ -204,6 +204,15 @@ public:
     // shape, Bullet object and record made now, so that its first entry into the world builds
     // nothing. Colliders under a body are left: the body's compound takes them as they come.
     void ParkAhead(Collider* c);
+    // Parks the colliders of every object, or only of those made since the last call (a level's
+    // first frame parks what its Starts made; the load parked the rest).
+    void ParkAllAhead(bool onlyNewObjects);
+    std::uint64_t parkedThrough = 0;  // the newest object's id at the last parking walk
+    // The shape and Bullet object a collider's entry into the world needs, made ahead of it.
+    void BuildAhead(ColliderEntry& e);
+    // At a scene's load: every collider of the scene gets its shape and object, so that its
+    // first frame only adds them to the world.
+    void SceneActivated();
     void KeepRoom();
 
     // ---------------------------------------------------------------- queries
@@ -273,6 +282,7 @@ public:
     std::uint64_t nextSeq = 1;
     bool structureDirty = false;
     long steps = 0;
+    long shapesBuilt = 0;
 };
 
 }  // namespace engine::physics_detail
