@@ -554,6 +554,10 @@ void GlRenderer::Prepare(const ScenePreparation& scene) {
         for (Vertex2D& v : collapsed.vertices) v.position = vec2(0.0f);
         DrawOverlay(collapsed, _width, _height);
     }
+    // Done with here, at the load. Left pending, these draws join the first frame's work, and its
+    // first change to a picture drawn in them (new glyphs in the atlas) waits for the driver to
+    // raster everything drawn until then: a stall of that frame's whole scene.
+    g.Finish();
 }
 
 void GlRenderer::EndFrame() {
