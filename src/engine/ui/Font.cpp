@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -26,6 +27,18 @@ const bool fontLoaderRegistered = [] {
     Assets::RegisterLoader<Font>([](const std::string& path) { return Font::Load(path); });
     return true;
 }();
+
+// The fonts alive, for starting their atlases over at a scene's load. Fonts are loaded on the
+// main thread, but a lock costs nothing at these few calls. Never destroyed: a font kept in a
+// static may go after this list would have.
+std::mutex& LiveFontsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<Font*>& LiveFonts() {
+    static auto* fonts = new std::vector<Font*>;
+    return *fonts;
+}
 
 // Whether the font's table directory, and every table it names, lie inside the file: the
 // rasteriser trusts them, and a cut-off file must be refused, not read past its end.
@@ -54,8 +67,23 @@ struct Font::Impl {
     float EmScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
 };
 
-Font::Font() : _impl(std::make_unique<Impl>()) { ResetAtlas(); }
-Font::~Font() = default;
+Font::Font() : _impl(std::make_unique<Impl>()) {
+    ResetAtlas();
+    std::lock_guard<std::mutex> hold(LiveFontsLock());
+    LiveFonts().push_back(this);
+}
+
+Font::~Font() {
+    std::lock_guard<std::mutex> hold(LiveFontsLock());
+    auto& fonts = LiveFonts();
+    fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
+}
+
+void Font::StartAllAtlasesOver() {
+    std::lock_guard<std::mutex> hold(LiveFontsLock());
+    for (Font* f : LiveFonts())
+        if (!f->_placed.empty() || f->_atlas.height != kAtlasFirstHeight) f->ResetAtlas();
+}
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
     std::optional<MappedFile> file;

@@ -2,7 +2,8 @@
 // A TrueType font with a glyph atlas filled on demand. Glyphs are rasterised at the pixel size a
 // text needs on screen (its size in canvas units times the canvas scale), so text stays crisp at
 // every window size. The atlas holds a few rows at first and doubles its rows as glyphs fill them;
-// it starts over (generation grows) when it is full. Its pixels are not kept here: glyphs are only
+// it starts over (generation grows) when it is full, and at each scene's load, so that it holds one
+// scene's glyphs and not every text a session has shown. Its pixels are not kept here: glyphs are only
 // placed, and rasterised when a renderer uploads the rows they lie in (see Texture2D::makeRows).
 //
 // Content: "assets/fonts/NAME.ttf". The loader looks in the content folder first, then in the
@@ -48,6 +49,10 @@ public:
     };
     // The glyph rasterised at pixelSize (clamped to 4 … 256).
     const Glyph& RasterGlyph(int glyph, int pixelSize);
+
+    // Starts every live font's atlas over (a scene's load): texts ask again for what they show, so
+    // the atlas is back to the rows one scene needs. A font with nothing placed is left alone.
+    static void StartAllAtlasesOver();
 
     const Texture2D& atlas() const { return _atlas; }
     std::uint64_t generation() const { return _generation; }

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Tween.h"
 
@@ -36,6 +37,9 @@ void UISystem::AfterUpdate() {
 
 void UISystem::SceneActivated() {
     if (!drawEnabled) return;
+    // The glyphs of the scene before are not shown again: the fill below places this scene's own,
+    // so the atlas holds what one scene needs instead of growing over a session's menus and levels.
+    Font::StartAllAtlasesOver();
     Layout();
     Draw(DrawList2D::Overlay());
 }

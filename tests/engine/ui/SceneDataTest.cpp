@@ -126,6 +126,38 @@ TEST_F(SceneDataTest, AScenesInterfaceFillsTheOverlayAtItsLoadOnlyWhereItIsDrawn
     DrawList2D::Overlay().Clear();
 }
 
+TEST_F(SceneDataTest, EachSceneLoadStartsTheGlyphAtlasOverWithOnlyThatScenesGlyphs) {
+    // A session's menus and levels must not add up in the atlas: after a load it holds what that
+    // scene shows, in the same places as in a session that began with it (the same picture).
+    UISystem::Get().drawEnabled = true;
+    auto overlayAtlas = [] {
+        for (const DrawCommand2D& c : DrawList2D::Overlay().commands)
+            if (c.texture && c.texture->path.find("#atlas") != std::string::npos) return c.texture;
+        return static_cast<const Texture2D*>(nullptr);
+    };
+    SceneManager::Get().LoadSceneNow("Controls");
+    const Texture2D* atlas = overlayAtlas();
+    ASSERT_NE(atlas, nullptr);
+    const int rows = atlas->height;
+    const std::vector<std::uint8_t> pixels = atlas->AllPixels();
+
+    // Another scene's large title fills many more rows of the same atlas.
+    Canvas* other = UI::CreateCanvas("OtherScene");
+    Text* title = UI::CreateText("Title", other->transform(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz", 150.0f);
+    UI::Place(title->gameObject(), vec2(0.5f), vec2(0.5f), vec2(0), vec2(8000, 400));
+    DrawList2D scratch;
+    title->Populate(scratch);
+    ASSERT_GT(atlas->height, rows) << "the title should need more rows than the scene";
+
+    SceneManager::Get().LoadSceneNow("Controls");
+    ASSERT_EQ(overlayAtlas(), atlas) << "the same font draws the scene";
+    EXPECT_EQ(atlas->height, rows);
+    EXPECT_TRUE(atlas->AllPixels() == pixels) << "the scene's glyphs lie where a first load put them";
+    EXPECT_EQ(atlas->changedSince, 0u) << "a renderer's copy holds the old glyphs: the next upload is whole";
+    UISystem::Get().drawEnabled = false;
+    DrawList2D::Overlay().Clear();
+}
+
 TEST_F(SceneDataTest, BrokenRectFieldsAndBindingArgumentsNameTheFileAndField) {
     const json badAnchor = json::parse(R"({"name": "Panel",
         "transform": {"type": "RectTransform", "fields": {"anchorMin": "left"}}})");
