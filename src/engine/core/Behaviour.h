@@ -15,6 +15,7 @@ namespace engine {
 
 class Behaviour : public Component {
 public:
+    Behaviour() { _isBehaviour = true; }
     ~Behaviour() override;
 
     virtual void Awake() {}

@@ -48,6 +48,9 @@ public:
 protected:
     friend class World;
     bool _destroyRequested = false;
+    // Set by Behaviour's constructor: activation and destruction walk thousands of components and
+    // tell the behaviours among them by this instead of a cast (it fits beside the flag above).
+    bool _isBehaviour = false;
 
 private:
     std::uint64_t _instanceId;

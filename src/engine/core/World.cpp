@@ -108,7 +108,7 @@ void World::FlipActiveFlags(GameObject* go, bool active, std::vector<GameObject*
 void World::BehavioursOf(const GameObject* o, std::vector<Behaviour*>& out) {
     // A copy: the calls made on them may add or remove components.
     for (const auto& c : o->_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+        if (c->_isBehaviour) out.push_back(static_cast<Behaviour*>(c.get()));
 }
 
 void World::Activate(GameObject* go) {
@@ -218,8 +218,8 @@ void World::SetEnabled(Behaviour* b, bool value) {
 }
 
 void World::OnAttached(Component* component) {
-    auto* b = dynamic_cast<Behaviour*>(component);
-    if (!b) return;
+    if (!component->_isBehaviour) return;
+    auto* b = static_cast<Behaviour*>(component);
     b->_worldIndex = _behaviours.size();
     _behaviours.push_back(b);
     _frameCalls.push_back(0);
@@ -254,6 +254,10 @@ void World::ActivateScene(Scene* scene) {
     _sceneActivatedAt = _frame;
     const auto roots = scene->_roots;
     for (GameObject* root : roots) UpdateActivation(root);
+    // The first frame's Starts each hold a link while they run (a Start may end the others): the
+    // thousands of them are made here, at the load.
+    for (Behaviour* b : _pendingStart)
+        if (b) (void)b->Link();
     for (System* s : _systems) s->SceneActivated();
 }
 
@@ -294,7 +298,8 @@ void World::DestroyNow(Object* object) {
 }
 
 void World::DestroyComponent(Component* c, bool objectGoing) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (c->_isBehaviour) {
+        auto* b = static_cast<Behaviour*>(c);
         if (b->_onEnableDone) DisableBehaviour(b);
         if (b->_awoken) b->OnDestroy();
         StopRoutinesOf(b);
@@ -323,7 +328,8 @@ void World::DestroyObjectTree(GameObject* go) {
         o->_activeInHierarchy = false;
         ++_activationVersion;
         for (auto& c : o->_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->_onEnableDone) DisableBehaviour(b);
+            if (c->_isBehaviour)
+                if (auto* b = static_cast<Behaviour*>(c.get()); b->_onEnableDone) DisableBehaviour(b);
     }
     for (GameObject* o : subtree)
         for (std::size_t i = 0; i < o->_components.size(); ++i) DestroyComponent(o->_components[i].get(), true);
