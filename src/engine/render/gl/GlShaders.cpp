@@ -127,13 +127,16 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProj;
 uniform vec2 u_depthRange;
+uniform vec3 u_cameraPos;
 out vec2 v_uv;
 out vec4 v_color;
-out vec3 v_world;
+// The fog's distance per vertex, as for meshes: a particle is small beside its distance, and a
+// trail is drawn in short pieces.
+out float v_distance;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    v_world = a_position;
+    v_distance = distance(a_position, u_cameraPos);
     gl_Position = u_viewProj * vec4(a_position, 1.0);
     gl_Position.z = gl_Position.z * u_depthRange.x + gl_Position.w * u_depthRange.y;
 }
@@ -143,14 +146,14 @@ const std::string kDynamicFragment = std::string(R"(
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
-in vec3 v_world;
+in float v_distance;
 out vec4 fragColor;
 )") + kFog + R"(
 void main() {
     // A soft disc for particles; uv (0, 0) everywhere (trails) stays solid.
     float alpha = v_color.a * (1.0 - smoothstep(0.55, 1.0, length(v_uv)));
     if (alpha < 0.004) discard;
-    fragColor = vec4(applyFog(v_color.rgb, distance(v_world, u_cameraPos)), alpha);
+    fragColor = vec4(applyFog(v_color.rgb, v_distance), alpha);
 }
 )";
 
