@@ -97,6 +97,32 @@ TEST(LinePlanner, InTheAirAHazardBelowIsNoThreat) {
     EXPECT_NEAR(plan.targetX, 0.0f, 0.6f) << "no reason to leave the line";
 }
 
+TEST(LinePlanner, InTheAirAThingRisingOutOfTheSnowIsJudgedWhereItsTopWillBe) {
+    // Just launched at 10 units a second; the thing's top is far below the flight now, but one
+    // rising at 1.8 units a second is as high as the falling rider by the time it passes under.
+    struct Case {
+        float rise;
+        bool avoided;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{1.8f, true}}) {
+        LinePlanner planner;
+        Thing rising = Box(ThingKind::Hazard, 0, 12.2f, 0.8f, 2.3f);
+        rising.rise = c.rise;
+        SlopeSnapshot s = Slope({rising});
+        s.grounded = false;
+        s.rider.y = 0.6f;
+        s.height = 0.2f;
+        s.velocity.y = 10.0f;
+        const Plan plan = planner.Decide(s, Learnt(), 0.5f, false);
+        EXPECT_FALSE(plan.blocked) << "rise " << c.rise;
+        if (c.avoided) {
+            EXPECT_GE(std::abs(plan.targetX), 1.5f) << "rise " << c.rise << ": the line must leave it";
+        } else {
+            EXPECT_NEAR(plan.targetX, 0.0f, 0.6f) << "rise " << c.rise << ": no reason to leave the line";
+        }
+    }
+}
+
 TEST(LinePlanner, ToldToCrashItSeeksTheHazardAndNeverJumps) {
     LinePlanner planner;
     Plan plan;

@@ -30,10 +30,12 @@ struct Flight {
     }
 };
 
-// Lowest height the rider's touch reaches while a thing's span passes under it, minus its top.
-float Clearance(const Flight& f, float tIn, float tOut, float reachBelow, float top) {
-    // A falling or rising parabola is lowest at one end of the span.
-    return std::min(f.At(tIn), f.At(tOut)) - reachBelow - top;
+// How far the rider's touch stays above a thing's top while the thing's span passes under it, the
+// top as high as it has risen by then (something rising out of the snow keeps rising).
+float Clearance(const Flight& f, float tIn, float tOut, float reachBelow, const Thing& t) {
+    // A parabola less a steady rise is still a parabola: nearest at one end of the span.
+    const float rise = std::max(0.0f, t.rise);
+    return std::min(f.At(tIn) - rise * tIn, f.At(tOut) - rise * tOut) - reachBelow - t.top;
 }
 
 }  // namespace
@@ -93,7 +95,7 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
             switch (t.kind) {
                 case ThingKind::Hazard: {
                     if (gap > reach + kSafetyBand) break;
-                    if (airborne && Clearance(ballistic, tIn, tOut, reachBelow, t.top) > 0.0f) break;
+                    if (airborne && Clearance(ballistic, tIn, tOut, reachBelow, t) > 0.0f) break;
                     if (crashing) {
                         if (gap <= reach) cost -= kCrashReward * (0.5f + 0.5f * nearness);
                     } else if (gap <= reach) {
@@ -160,8 +162,8 @@ Plan LinePlanner::Decide(const SlopeSnapshot& s, const RiderAbility& a, float pl
         // Jump at the moment that clears the hazard by the most: now, unless a frame later is better.
         const float closing = std::max(bestHit->closing, 1.0f);
         const float tIn = std::max(0.0f, bestHit->zNear - reachAlong) / closing, tOut = (bestHit->zFar + reachAlong) / closing;
-        const float now = Clearance(jumpFlight(0.0f), tIn, tOut, reachBelow, bestHit->top);
-        const float later = Clearance(jumpFlight(kFrame), tIn, tOut, reachBelow, bestHit->top);
+        const float now = Clearance(jumpFlight(0.0f), tIn, tOut, reachBelow, *bestHit);
+        const float later = Clearance(jumpFlight(kFrame), tIn, tOut, reachBelow, *bestHit);
         plan.jump = now > 0.0f && later <= now;
         return plan;
     }

@@ -177,7 +177,7 @@ void SlopeView::ReadThings() {
         // not line up with, so a single frame's motion jumps between none and two steps.
         const float x = b.center.x, z = b.center.z - p.z;
         const double now = Time::time;
-        Tracked seen{Ref<Collider>(c), x, z, now};
+        Tracked seen{Ref<Collider>(c), x, z, thing.top, now};
         seen.seenMin = thing.xMin;
         seen.seenMax = thing.xMax;
         seen.appearedInView = thing.zNear < lookahead - 10.0f && !_tracked.empty();
@@ -190,8 +190,9 @@ void SlopeView::ReadThings() {
                     const float span = static_cast<float>(now - t.refTime);
                     seen.vx = (x - t.refX) / span;
                     seen.closing = (t.refZ - z) / span;
+                    seen.rise = (thing.top - t.refTop) / span;
                     seen.moving = true;
-                    seen.refX = x, seen.refZ = z, seen.refTime = now;
+                    seen.refX = x, seen.refZ = z, seen.refTop = thing.top, seen.refTime = now;
                     _speedSamples.push_back(seen.closing);
                 }
                 break;
@@ -232,6 +233,7 @@ void SlopeView::ReadThings() {
             thing.sweepMax = t.seenMax;
             thing.sweeps = true;
         }
+        if (t.rise > 0.3f) thing.rise = t.rise;
         if (t.closing > _snap.closingSpeed + 2.0f) thing.closing = t.closing;
     }
     std::sort(_snap.things.begin(), _snap.things.end(), [](const Thing& a, const Thing& b) { return a.zNear < b.zNear; });

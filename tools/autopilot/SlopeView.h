@@ -28,6 +28,9 @@ struct Thing {
     // fast it comes nearer (the slope's closing speed for anything that does not move itself).
     float vx = 0;
     float closing = 0;
+    // How fast its top goes up, once watched (something rising out of the snow): a flight or a
+    // jump over it is judged against where its top will be, not where it is.
+    float rise = 0;
     // The stretch across the slope it has been seen to cover while watched: a thing sliding from
     // side to side turns at ends the bot cannot see, so all of it counts as in the way.
     // Something that appeared in plain view (a moving obstacle revealed) and whose motion is not
@@ -65,10 +68,10 @@ private:
     // A collider followed while it is in view, and its motion over the last quarter second or so.
     struct Tracked {
         engine::Ref<engine::Collider> collider;
-        float refX = 0.0f, refZ = 0.0f;
+        float refX = 0.0f, refZ = 0.0f, refTop = 0.0f;
         double refTime = 0.0;
-        float vx = 0.0f, closing = 0.0f;
-        bool moving = false;  // vx and closing are measured
+        float vx = 0.0f, closing = 0.0f, rise = 0.0f;
+        bool moving = false;  // vx, closing and rise are measured
         float seenMin = 0.0f, seenMax = 0.0f;  // of its box across the slope, since first seen
         bool appearedInView = false;           // first seen well inside the looked-at stretch
     };
