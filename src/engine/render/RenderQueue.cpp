@@ -75,6 +75,7 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _dynamic.clear();
     _order.clear();
     FindCover(view, visible);
+    _allInsideCover = true;
     coverBatches = 0;
 
     for (Renderer* r : visible) {
@@ -83,6 +84,8 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             // Wholly outside the ball holding the dome: every line of sight to it crosses the dome.
             const vec3 near = math::Clamp(_coverCentre, r->bounds().min, r->bounds().max);
             if (math::Dot(near - _coverCentre, near - _coverCentre) > _coverOuter * _coverOuter) continue;
+            const vec3 far = math::Max(math::Abs(r->bounds().min - _coverCentre), math::Abs(r->bounds().max - _coverCentre));
+            if (math::Dot(far, far) > _coverInner * _coverInner) _allInsideCover = false;
         }
         if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
             const Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultParticleMaterial();
@@ -258,6 +261,7 @@ void RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>
             _cover = r;
             _coverCentre = centre;
             _coverOuter = outer;
+            _coverInner = inner;
         }
     }
 }

@@ -118,9 +118,9 @@ TEST(Visual, AnOpaqueDomeAroundTheCameraHidesTheSkyCamerasPictureAndTheWorldBeyo
     World::Get().Clear();
 }
 
-// A dome round the sky camera is drawn before everything else, over whatever was there, in place of
-// the clear: the world and the sky's mountain still show over it, a bar through its wall shows only
-// inside it, and no pixel keeps an earlier frame's colour.
+// A dome round the sky camera, with all else of the sky inside it, is drawn before everything else
+// and without a depth test: the world and the sky's mountain still show over it, and with no colour
+// cleared first, no pixel keeps an earlier frame's colour.
 TEST(Visual, ASkyDomeDrawnFirstShowsBehindTheWorldAndTheSkyAndLeavesNoPixelUnwritten) {
     Offscreen off(180, 320);
     PD_REQUIRE_GL(off);
@@ -145,12 +145,6 @@ TEST(Visual, ASkyDomeDrawnFirstShowsBehindTheWorldAndTheSkyAndLeavesNoPixelUnwri
     dome->materials = {MaterialOf({{"color", {0.6, 0.1, 0.7}}, {"lit", false}, {"fog", false}}, "test/skydome-colour.json")};
     const vec3 box = main->WorldToScreenPoint({0, 1, 0}), hill = sky->WorldToScreenPoint({0, 3, 30});
     const vec3 near = main->WorldToScreenPoint({6, 0, 2});
-    // Along the view, from 8 units inside the wall to 8 beyond it, off to one side and up.
-    const vec3 wall = skyAt + math::Normalize(vec3(0.0f, 0.3f, 1.0f)) * radius + vec3(-10.0f, 0.0f, 0.0f);
-    MeshRenderer* bar = MakeBox(wall, "Bar", skyLayer);
-    bar->transform()->SetLocalScale(vec3(1.0f, 1.0f, 16.0f));
-    bar->materials = {MaterialOf({{"color", {0, 1, 0}}, {"lit", false}, {"fog", false}}, "test/bar.json")};
-    const vec3 barInside = sky->WorldToScreenPoint(wall - vec3(0, 0, 7)), barBeyond = sky->WorldToScreenPoint(wall + vec3(0, 0, 5));
 
     dome->gameObject()->SetActive(false);
     Frame();
@@ -163,8 +157,6 @@ TEST(Visual, ASkyDomeDrawnFirstShowsBehindTheWorldAndTheSkyAndLeavesNoPixelUnwri
     EXPECT_TRUE(Near(off.At(box.x, box.y), kRed)) << "the box";
     EXPECT_TRUE(Near(off.At(near.x, near.y), vec3(0.4f, 0.8f, 0.4f))) << "near ground";
     EXPECT_FALSE(Near(off.At(hill.x, hill.y), kDome, 0.1f)) << "the sky camera's mountain";
-    EXPECT_TRUE(Near(off.At(barInside.x, barInside.y), vec3(0, 1, 0))) << "the bar inside the dome";
-    EXPECT_TRUE(Near(off.At(barBeyond.x, barBeyond.y), kDome)) << "the bar beyond the dome's wall";
     for (const vec3& p : {vec3(90, 315, 0), vec3(0, 319, 0), vec3(179, 319, 0)})
         EXPECT_TRUE(Near(off.At(p.x, p.y), kDome)) << "at " << p.x << ", " << p.y;
     World::Get().Clear();

@@ -279,10 +279,9 @@ void GlRenderer::ClearFrame(GLbitfield bits, const Color& colour, bool covered) 
     auto& g = gl::api();
     if (!_frameCleared) bits |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     _frameCleared = true;
-    // A dome drawn first over the whole view writes every pixel's colour and depth before anything
-    // else: what a clear wrote would only be written over (on a software rasteriser a clear is a
-    // fill of the whole screen, one for the colour and one for the depth).
-    if (covered) bits = 0;
+    // A dome drawn first over the whole view writes every pixel before anything else: a colour
+    // cleared before it would only be written over (a fill of the whole screen in software).
+    if (covered) bits &= ~GLbitfield(GL_COLOR_BUFFER_BIT);
     if (!bits) return;
     g.DepthMask(GL_TRUE);
     if (bits & GL_COLOR_BUFFER_BIT) g.ClearColor(colour.r, colour.g, colour.b, colour.a);
@@ -401,19 +400,18 @@ void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, co
     g.BindVertexArray(0);
 }
 
-void GlRenderer::DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
+void GlRenderer::DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
     auto& g = gl::api();
-    // Over every pixel, whatever was there: its depths stand in for the cleared ones, and what lies
-    // beyond the dome then fails the depth test against it, as the dome drawn last would hide it.
-    g.DepthFunc(GL_ALWAYS);
-    g.DepthMask(GL_TRUE);
+    // Without a depth test a software rasteriser fills the tiles the dome wholly covers at once;
+    // without one no depth is written either, and the rest lies in front of the dome anyway.
+    g.Disable(GL_DEPTH_TEST);
     PassBinding bound;
     for (std::size_t i = queue.opaque.size() - queue.coverBatches; i < queue.opaque.size(); ++i) {
         const DrawBatch& b = queue.opaque[i];
-        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
+        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, DepthRange{}, false);
         DrawMeshBatch(b);
     }
-    g.DepthFunc(GL_LEQUAL);
+    g.Enable(GL_DEPTH_TEST);
     g.BindVertexArray(0);
 }
 
@@ -439,11 +437,11 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
 }
 
 void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
-    const bool coverFirst = queue.coversView();
+    const bool coverFirst = queue.coverDrawsFirst();
     Clear(*view.camera, coverFirst);
     BeginPasses();
     StreamQueue(queue, _front);
-    if (coverFirst) DrawCoverFirst(view, queue, l, DepthRange{});
+    if (coverFirst) DrawCoverFirst(view, queue, l);
     DrawOpaque(view, queue, l, DepthRange{}, coverFirst);
     DrawBlended(view, queue, l, DepthRange{});
 }
@@ -453,22 +451,20 @@ void GlRenderer::DrawCameraOver(const CameraView& back, const RenderQueue& backQ
     // Front clears only the depth, so back's depths never hold front's work back: in the far half
     // they stay behind everything front draws, as the clear between them would have it.
     const DepthRange near = DepthRange::Window(0.0f, 0.5f), far = DepthRange::Window(0.5f, 1.0f);
-    // A dome round either camera goes first of all, in its camera's half, and the rest over it.
-    const bool backCover = backQueue.coversView(), frontCover = frontQueue.coversView();
-    Clear(*back.camera, backCover || frontCover);
+    // A sky dome round back's camera goes first of all, and both cameras' opaque work over it.
+    const bool coverFirst = backQueue.coverDrawsFirst();
+    Clear(*back.camera, coverFirst);
     BeginPasses();
     StreamQueue(backQueue, _back);
     StreamQueue(frontQueue, _front);
-    if (backCover) {
+    if (coverFirst) {
         Use(_back);
-        DrawCoverFirst(back, backQueue, l, far);
+        DrawCoverFirst(back, backQueue, l);
         Use(_front);
-    } else if (frontCover) {
-        DrawCoverFirst(front, frontQueue, l, near);
     }
-    DrawOpaque(front, frontQueue, l, near, frontCover && !backCover);
+    DrawOpaque(front, frontQueue, l, near);
     Use(_back);
-    DrawOpaque(back, backQueue, l, far, backCover);
+    DrawOpaque(back, backQueue, l, far, coverFirst);
     DrawBlended(back, backQueue, l, far);
     Use(_front);
     DrawBlended(front, frontQueue, l, near);

@@ -58,8 +58,7 @@ private:
         static DepthRange Window(float lo, float hi) { return {hi - lo, hi + lo - 1.0f}; }
     };
     // The camera's clear, after the frame's own (black and the far depth) where it is the frame's first.
-    // `covered`: the camera's picture starts with a dome drawn over every pixel (DrawCoverFirst), so
-    // nothing is cleared.
+    // `covered`: the camera's picture starts with a dome drawn over every pixel, so no colour is cleared.
     void Clear(const Camera& camera, bool covered);
     void ClearFrame(GLbitfield bits, const Color& colour, bool covered);
     static constexpr Color kBlack{0, 0, 0, 1};
@@ -85,8 +84,7 @@ private:
     void DrawMeshBatch(const DrawBatch& b);
     // `coverDrawn`: the queue's covering dome was drawn first (DrawCoverFirst) and is left out here.
     void DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range, bool coverDrawn = false);
-    // The queue's covering dome before all else, writing every pixel's colour and depth.
-    void DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
+    void DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l);
     void DrawBlended(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
     GpuMesh& Upload(const Mesh& mesh);
     void SetState(const Material& m, bool blendedPass);
