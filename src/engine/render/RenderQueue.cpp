@@ -75,8 +75,6 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _dynamic.clear();
     _order.clear();
     FindCover(view, visible);
-    _allInsideCover = true;
-    coverBatches = 0;
 
     for (Renderer* r : visible) {
         if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
@@ -84,8 +82,6 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
             // Wholly outside the ball holding the dome: every line of sight to it crosses the dome.
             const vec3 near = math::Clamp(_coverCentre, r->bounds().min, r->bounds().max);
             if (math::Dot(near - _coverCentre, near - _coverCentre) > _coverOuter * _coverOuter) continue;
-            const vec3 far = math::Max(math::Abs(r->bounds().min - _coverCentre), math::Abs(r->bounds().max - _coverCentre));
-            if (math::Dot(far, far) > _coverInner * _coverInner) _allInsideCover = false;
         }
         if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
             const Material* m = r->sharedMaterial() ? r->sharedMaterial().get() : &DefaultParticleMaterial();
@@ -184,14 +180,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         if (a.key != b.key) return a.key < b.key;
         return a.depth < b.depth;
     });
-    bool inCover = false;
     for (const Item& it : _opaqueItems) {
         if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey() ||
-            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount || it.behindAll != inCover) {
+            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount)
             opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, it.firstVertex, it.vertexCount, it.depth});
-            inCover = it.behindAll;
-            if (inCover) ++coverBatches;
-        }
         instances.push_back({it.model, it.color});
         ++opaque.back().instanceCount;
     }
@@ -261,7 +253,6 @@ void RenderQueue::FindCover(const CameraView& view, const std::vector<Renderer*>
             _cover = r;
             _coverCentre = centre;
             _coverOuter = outer;
-            _coverInner = inner;
         }
     }
 }

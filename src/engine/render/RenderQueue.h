@@ -75,13 +75,6 @@ public:
     // full alpha, `Mesh::enclosure`): it covers every pixel, so nothing drawn behind this camera's
     // picture can show, and what lies wholly beyond the dome was left out of the queue.
     bool coversView() const { return _cover != nullptr; }
-    // The last this many batches of `opaque` draw that dome (0 without one).
-    std::size_t coverBatches = 0;
-    // True when, besides, all else in the queue lies inside the ball the dome leaves free, so the dome
-    // is behind every pixel of it: the dome may then be drawn first, without a depth test, and the
-    // rest over it, which shades the same pixels the same way. A software rasteriser then fills the
-    // dome's whole tiles at once instead of testing the depth of every pixel the rest already covers.
-    bool coverDrawsFirst() const { return _cover != nullptr && _allInsideCover; }
 
     static const Material& DefaultMaterial();
     static const Material& DefaultParticleMaterial();
@@ -107,8 +100,7 @@ private:
     std::vector<std::size_t> _order;
     const Renderer* _cover = nullptr;
     vec3 _coverCentre{0.0f};
-    float _coverOuter = 0.0f, _coverInner = 0.0f;
-    bool _allInsideCover = false;
+    float _coverOuter = 0.0f;
 };
 
 }  // namespace engine

@@ -294,53 +294,6 @@ TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
     }
 }
 
-// A dome is behind every pixel of what lies wholly inside the ball it leaves free, so it may be drawn
-// first without a depth test; one piece reaching past that ball keeps it last, behind the depth test.
-TEST(RenderQueue, ADomeIsDrawnFirstOnlyWhenAllElseLiesInsideTheBallItLeavesFree) {
-    FreshWorld();
-    Camera* cam = MakeCamera({0, 0, 0});
-    auto dome = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}}, "test/dome.json");
-    auto solid = MaterialOf({{"lit", false}}, "test/sky.json");
-    auto cloud = MaterialOf({{"transparent", true}, {"color", {1, 1, 1, 0.5}}}, "test/cloud.json");
-    struct Case {
-        const char* what;
-        vec3 at;
-        bool blended, first;
-    };
-    const Case cases[] = {
-        {"a mountain well inside", {0, 0, 40}, false, true},
-        {"a cloud well inside", {10, 20, 30}, true, true},
-        {"a mountain through the dome's wall", {0, 0, 59}, false, false},
-        {"a cloud between the faces and the sphere they lie in", {0, 0, 59.5f}, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MeshRenderer* sky = MakeBox({0, 0, 0}, "Dome");
-        sky->mesh = dome;
-        sky->materials = {solid};
-        MeshRenderer* piece = MakeBox(c.at, "Piece");
-        if (c.blended) piece->materials = {cloud};
-        RenderQueue q;
-        q.Build(CameraView::Of(*cam, 540, 960), {piece, sky});
-        ASSERT_TRUE(q.coversView());
-        EXPECT_EQ(q.coverDrawsFirst(), c.first);
-        // The dome's runs of chunks are the last batches, and only they.
-        ASSERT_GE(q.coverBatches, 1u);
-        ASSERT_LE(q.coverBatches, q.opaque.size());
-        std::size_t pieces = 0;
-        for (std::size_t i = 0; i < q.opaque.size(); ++i) {
-            EXPECT_EQ(q.opaque[i].mesh == dome.get(), i >= q.opaque.size() - q.coverBatches) << "batch " << i;
-            if (q.opaque[i].mesh != dome.get()) pieces += q.opaque[i].instanceCount;
-        }
-        EXPECT_EQ(pieces + q.blended.size(), 1u) << "the piece is drawn either way";
-        for (MeshRenderer* r : {sky, piece}) r->gameObject()->SetActive(false);
-    }
-    RenderQueue alone;
-    alone.Build(CameraView::Of(*cam, 540, 960), {MakeBox({0, 0, 40}, "NoDome")});
-    EXPECT_FALSE(alone.coverDrawsFirst());
-    EXPECT_EQ(alone.coverBatches, 0u);
-}
-
 // The ball a dome leaves free inside it lies within its faces; any other shape has none.
 TEST(Mesh, OnlyOneInwardSphereEnclosesAPointAndNotOnceItsVerticesChange) {
     auto dome = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}, {"position", {1, 2, 3}}});
