@@ -75,7 +75,6 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
     _dynamic.clear();
     _order.clear();
     FindCover(view, visible);
-    coverBatches = 0;
 
     for (Renderer* r : visible) {
         if (!r->isDrawn()) continue;  // switched off by a visibility notification this frame
@@ -181,14 +180,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<Renderer*>& vi
         if (a.key != b.key) return a.key < b.key;
         return a.depth < b.depth;
     });
-    bool inCover = false;
     for (const Item& it : _opaqueItems) {
         if (opaque.empty() || opaque.back().mesh != it.mesh || opaque.back().material->stateKey() != it.material->stateKey() ||
-            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount || it.behindAll != inCover) {
+            opaque.back().firstVertex != it.firstVertex || opaque.back().vertexCount != it.vertexCount)
             opaque.push_back({it.mesh, it.material, static_cast<std::uint32_t>(instances.size()), 0, it.firstVertex, it.vertexCount, it.depth});
-            inCover = it.behindAll;
-            if (inCover) ++coverBatches;
-        }
         instances.push_back({it.model, it.color});
         ++opaque.back().instanceCount;
     }

@@ -75,10 +75,6 @@ public:
     // full alpha, `Mesh::enclosure`): it covers every pixel, so nothing drawn behind this camera's
     // picture can show, and what lies wholly beyond the dome was left out of the queue.
     bool coversView() const { return _cover != nullptr; }
-    // The last this many batches of `opaque` draw that dome (0 without one). A backend may draw them
-    // first of all, over every pixel whatever its depth, in place of the clear, and the rest with
-    // the depth test over them: what lies beyond the dome then fails against its depths.
-    std::size_t coverBatches = 0;
 
     static const Material& DefaultMaterial();
     static const Material& DefaultParticleMaterial();

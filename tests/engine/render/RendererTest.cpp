@@ -294,37 +294,6 @@ TEST(RenderQueue, AnOpaqueDomeAroundTheCameraLeavesOutWhatLiesWhollyBeyondIt) {
     }
 }
 
-// The dome covering the view goes as the last batches and only they, so that a backend can draw it
-// first in place of the clear: its runs of chunks, whatever else shares its state, and none without it.
-TEST(RenderQueue, TheCoveringDomeIsTheLastBatchesAndOnlyThey) {
-    FreshWorld();
-    Camera* cam = MakeCamera({0, 0, 0});
-    auto dome = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}}, "test/dome.json");
-    auto solid = MaterialOf({{"lit", false}}, "test/sky.json");
-    MeshRenderer* sky = MakeBox({0, 0, 0}, "Dome");
-    sky->mesh = dome;
-    sky->materials = {solid};
-    MeshRenderer* inside = MakeBox({0, 0, 40}, "Inside");
-    inside->materials = {solid};
-    MeshRenderer* through = MakeBox({0, 0, 59}, "ThroughTheWall");
-    through->materials = {solid};
-    RenderQueue q;
-    q.Build(CameraView::Of(*cam, 540, 960), {inside, sky, through});
-    ASSERT_TRUE(q.coversView());
-    ASSERT_GE(q.coverBatches, 1u);
-    ASSERT_LE(q.coverBatches, q.opaque.size());
-    std::size_t boxes = 0;
-    for (std::size_t i = 0; i < q.opaque.size(); ++i) {
-        EXPECT_EQ(q.opaque[i].mesh == dome.get(), i >= q.opaque.size() - q.coverBatches) << "batch " << i;
-        if (q.opaque[i].mesh != dome.get()) boxes += q.opaque[i].instanceCount;
-    }
-    EXPECT_EQ(boxes, 2u);
-    sky->gameObject()->SetActive(false);
-    q.Build(CameraView::Of(*cam, 540, 960), {inside, through});
-    EXPECT_FALSE(q.coversView());
-    EXPECT_EQ(q.coverBatches, 0u);
-}
-
 // The ball a dome leaves free inside it lies within its faces; any other shape has none.
 TEST(Mesh, OnlyOneInwardSphereEnclosesAPointAndNotOnceItsVerticesChange) {
     auto dome = MeshOf({{"primitive", "sphere"}, {"radius", 60}, {"segments", 20}, {"rings", 12}, {"inverted", true}, {"position", {1, 2, 3}}});

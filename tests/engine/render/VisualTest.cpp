@@ -118,58 +118,6 @@ TEST(Visual, AnOpaqueDomeAroundTheCameraHidesTheSkyCamerasPictureAndTheWorldBeyo
     World::Get().Clear();
 }
 
-// A dome round the sky camera is drawn before everything else, over whatever was there, in place of
-// the clear: the world and the sky's mountain still show over it, a bar through its wall shows only
-// inside it, and no pixel keeps an earlier frame's colour.
-TEST(Visual, ASkyDomeDrawnFirstShowsBehindTheWorldAndTheSkyAndLeavesNoPixelUnwritten) {
-    Offscreen off(180, 320);
-    PD_REQUIRE_GL(off);
-    LoadFixture(off);
-    Camera* main = Camera::main();
-    ASSERT_NE(main, nullptr);
-    Camera* sky = nullptr;
-    for (Camera* c : Camera::allCameras())
-        if (c != main) sky = c;
-    ASSERT_NE(sky, nullptr);
-    const int skyLayer = LayerMask::NameToLayer("Sky");
-    main->cullingMask &= ~(1 << skyLayer);
-    sky->cullingMask = 1 << skyLayer;
-    MeshRenderer* mountain = MakeBox({0, 3, 30}, "Mountain", skyLayer);
-    mountain->transform()->SetLocalScale(vec3(8.0f));
-    const vec3 skyAt = sky->transform()->position();
-    const float radius = math::Length(vec3(0, 3, 30) - skyAt) + 30.0f;
-    sky->farClipPlane = std::max(sky->farClipPlane, radius * 2.0f);
-    MeshRenderer* dome = MakeBox(skyAt, "SkyDome", skyLayer);
-    dome->mesh = MeshOf({{"primitive", "sphere"}, {"radius", radius}, {"segments", 20}, {"rings", 12}, {"inverted", true}}, "test/skydome.json");
-    const vec3 kDome(0.6f, 0.1f, 0.7f);
-    dome->materials = {MaterialOf({{"color", {0.6, 0.1, 0.7}}, {"lit", false}, {"fog", false}}, "test/skydome-colour.json")};
-    const vec3 box = main->WorldToScreenPoint({0, 1, 0}), hill = sky->WorldToScreenPoint({0, 3, 30});
-    const vec3 near = main->WorldToScreenPoint({6, 0, 2});
-    // Along the view, from 8 units inside the wall to 8 beyond it, off to one side and up.
-    const vec3 wall = skyAt + math::Normalize(vec3(0.0f, 0.3f, 1.0f)) * radius + vec3(-10.0f, 0.0f, 0.0f);
-    MeshRenderer* bar = MakeBox(wall, "Bar", skyLayer);
-    bar->transform()->SetLocalScale(vec3(1.0f, 1.0f, 16.0f));
-    bar->materials = {MaterialOf({{"color", {0, 1, 0}}, {"lit", false}, {"fog", false}}, "test/bar.json")};
-    const vec3 barInside = sky->WorldToScreenPoint(wall - vec3(0, 0, 7)), barBeyond = sky->WorldToScreenPoint(wall + vec3(0, 0, 5));
-
-    dome->gameObject()->SetActive(false);
-    Frame();
-    off.Read();
-    ASSERT_TRUE(Near(off.At(90, 315), kSky)) << "the sky camera's clear, before the dome";
-    dome->gameObject()->SetActive(true);
-    Frame();
-    off.Read();
-    off.backend->SaveScreenshot(::testing::TempDir() + "pd_render_skydome.png");
-    EXPECT_TRUE(Near(off.At(box.x, box.y), kRed)) << "the box";
-    EXPECT_TRUE(Near(off.At(near.x, near.y), vec3(0.4f, 0.8f, 0.4f))) << "near ground";
-    EXPECT_FALSE(Near(off.At(hill.x, hill.y), kDome, 0.1f)) << "the sky camera's mountain";
-    EXPECT_TRUE(Near(off.At(barInside.x, barInside.y), vec3(0, 1, 0))) << "the bar inside the dome";
-    EXPECT_TRUE(Near(off.At(barBeyond.x, barBeyond.y), kDome)) << "the bar beyond the dome's wall";
-    for (const vec3& p : {vec3(90, 315, 0), vec3(0, 319, 0), vec3(179, 319, 0)})
-        EXPECT_TRUE(Near(off.At(p.x, p.y), kDome)) << "at " << p.x << ", " << p.y;
-    World::Get().Clear();
-}
-
 TEST(Visual, OverlayDrawsOverEveryCameraAndReuploadsChangedTextures) {
     Offscreen off(64, 64);
     PD_REQUIRE_GL(off);

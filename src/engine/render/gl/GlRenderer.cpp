@@ -269,24 +269,11 @@ void GlRenderer::BeginFrame(int width, int height) {
     _drawCalls = 0;
     g.BindFramebuffer(GL_FRAMEBUFFER, g.framebuffer);
     g.Viewport(0, 0, _width, _height);
-    g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Nothing may show through from an earlier frame where no camera clears; the clear waits for
-    // the first camera, whose picture may write every pixel itself (see Clear).
-    _frameCleared = false;
-}
-
-void GlRenderer::ClearFrame(GLbitfield bits, const Color& colour, bool covered) {
-    auto& g = gl::api();
-    if (!_frameCleared) bits |= GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-    _frameCleared = true;
-    // A dome drawn first over the whole view writes every pixel's colour and depth before anything
-    // else: what a clear wrote would only be written over (on a software rasteriser a clear is a
-    // fill of the whole screen, one for the colour and one for the depth).
-    if (covered) bits = 0;
-    if (!bits) return;
+    // Nothing may show through from an earlier frame where no camera clears.
     g.DepthMask(GL_TRUE);
-    if (bits & GL_COLOR_BUFFER_BIT) g.ClearColor(colour.r, colour.g, colour.b, colour.a);
-    g.Clear(bits);
+    g.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g.ClearColor(0, 0, 0, 1);
+    g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GlRenderer::SetState(const Material& m, bool blendedPass) {
@@ -318,12 +305,19 @@ void GlRenderer::SetFog(const Program& p, const CameraView& view, const FrameLig
     if (p.grain >= 0) g.Uniform1f(p.grain, m.grain);
 }
 
-void GlRenderer::Clear(const Camera& cam, bool covered) {
+void GlRenderer::Clear(const Camera& cam) {
+    auto& g = gl::api();
+    g.DepthMask(GL_TRUE);
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor: ClearFrame(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, cam.backgroundColor, covered); break;
-        case CameraClearFlags::Depth: ClearFrame(GL_DEPTH_BUFFER_BIT, kBlack, covered); break;
-        case CameraClearFlags::Nothing: ClearFrame(0, kBlack, covered); break;
+        case CameraClearFlags::SolidColor: {
+            const Color& c = cam.backgroundColor;
+            g.ClearColor(c.r, c.g, c.b, c.a);
+            g.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClearFlags::Depth: g.Clear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClearFlags::Nothing: break;
     }
 }
 
@@ -387,33 +381,15 @@ bool GlRenderer::Bind(PassBinding& bound, const Program& p, const Material& m, c
     return true;
 }
 
-void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range, bool coverDrawn) {
-    const std::size_t end = queue.opaque.size() - (coverDrawn ? queue.coverBatches : 0);
-    if (end == 0) return;
+void GlRenderer::DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
+    if (queue.opaque.empty()) return;
     auto& g = gl::api();
     g.DepthMask(GL_TRUE);
     PassBinding bound;
-    for (std::size_t i = 0; i < end; ++i) {
-        const DrawBatch& b = queue.opaque[i];
+    for (const DrawBatch& b : queue.opaque) {
         Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
         DrawMeshBatch(b);
     }
-    g.BindVertexArray(0);
-}
-
-void GlRenderer::DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range) {
-    auto& g = gl::api();
-    // Over every pixel, whatever was there: its depths stand in for the cleared ones, and what lies
-    // beyond the dome then fails the depth test against it, as the dome drawn last would hide it.
-    g.DepthFunc(GL_ALWAYS);
-    g.DepthMask(GL_TRUE);
-    PassBinding bound;
-    for (std::size_t i = queue.opaque.size() - queue.coverBatches; i < queue.opaque.size(); ++i) {
-        const DrawBatch& b = queue.opaque[i];
-        Bind(bound, MeshProgram(view, l, *b.material), *b.material, view, l, range, false);
-        DrawMeshBatch(b);
-    }
-    g.DepthFunc(GL_LEQUAL);
     g.BindVertexArray(0);
 }
 
@@ -439,12 +415,10 @@ void GlRenderer::DrawBlended(const CameraView& view, const RenderQueue& queue, c
 }
 
 void GlRenderer::DrawCamera(const CameraView& view, const RenderQueue& queue, const FrameLighting& l) {
-    const bool coverFirst = queue.coversView();
-    Clear(*view.camera, coverFirst);
+    Clear(*view.camera);
     BeginPasses();
     StreamQueue(queue, _front);
-    if (coverFirst) DrawCoverFirst(view, queue, l, DepthRange{});
-    DrawOpaque(view, queue, l, DepthRange{}, coverFirst);
+    DrawOpaque(view, queue, l, DepthRange{});
     DrawBlended(view, queue, l, DepthRange{});
 }
 
@@ -453,29 +427,19 @@ void GlRenderer::DrawCameraOver(const CameraView& back, const RenderQueue& backQ
     // Front clears only the depth, so back's depths never hold front's work back: in the far half
     // they stay behind everything front draws, as the clear between them would have it.
     const DepthRange near = DepthRange::Window(0.0f, 0.5f), far = DepthRange::Window(0.5f, 1.0f);
-    // A dome round either camera goes first of all, in its camera's half, and the rest over it.
-    const bool backCover = backQueue.coversView(), frontCover = frontQueue.coversView();
-    Clear(*back.camera, backCover || frontCover);
+    Clear(*back.camera);
     BeginPasses();
     StreamQueue(backQueue, _back);
     StreamQueue(frontQueue, _front);
-    if (backCover) {
-        Use(_back);
-        DrawCoverFirst(back, backQueue, l, far);
-        Use(_front);
-    } else if (frontCover) {
-        DrawCoverFirst(front, frontQueue, l, near);
-    }
-    DrawOpaque(front, frontQueue, l, near, frontCover && !backCover);
+    DrawOpaque(front, frontQueue, l, near);
     Use(_back);
-    DrawOpaque(back, backQueue, l, far, backCover);
+    DrawOpaque(back, backQueue, l, far);
     DrawBlended(back, backQueue, l, far);
     Use(_front);
     DrawBlended(front, frontQueue, l, near);
 }
 
 void GlRenderer::DrawOverlay(const DrawList2D& list, int width, int height) {
-    ClearFrame(0, kBlack, false);  // where no camera drew
     if (list.commands.empty()) return;
     auto& g = gl::api();
     g.Disable(GL_DEPTH_TEST);
@@ -597,7 +561,6 @@ void GlRenderer::Prepare(const ScenePreparation& scene) {
 }
 
 void GlRenderer::EndFrame() {
-    ClearFrame(0, kBlack, false);
     ++_frame;
     _lastDrawCalls = _drawCalls;
     if (_frame % 120 != 0) return;

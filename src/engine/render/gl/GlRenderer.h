@@ -57,12 +57,7 @@ private:
         float scale = 1.0f, offset = 0.0f;
         static DepthRange Window(float lo, float hi) { return {hi - lo, hi + lo - 1.0f}; }
     };
-    // The camera's clear, after the frame's own (black and the far depth) where it is the frame's first.
-    // `covered`: the camera's picture starts with a dome drawn over every pixel (DrawCoverFirst), so
-    // nothing is cleared.
-    void Clear(const Camera& camera, bool covered);
-    void ClearFrame(GLbitfield bits, const Color& colour, bool covered);
-    static constexpr Color kBlack{0, 0, 0, 1};
+    void Clear(const Camera& camera);
     void BeginPasses();
     // A queue's instances and particle vertices, uploaded once a frame however many passes draw it.
     struct QueueBuffers {
@@ -83,10 +78,7 @@ private:
     bool Bind(PassBinding& bound, const Program& p, const Material& m, const CameraView& view, const FrameLighting& l,
               DepthRange range, bool blendedPass);
     void DrawMeshBatch(const DrawBatch& b);
-    // `coverDrawn`: the queue's covering dome was drawn first (DrawCoverFirst) and is left out here.
-    void DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range, bool coverDrawn = false);
-    // The queue's covering dome before all else, writing every pixel's colour and depth.
-    void DrawCoverFirst(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
+    void DrawOpaque(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
     void DrawBlended(const CameraView& view, const RenderQueue& queue, const FrameLighting& l, DepthRange range);
     GpuMesh& Upload(const Mesh& mesh);
     void SetState(const Material& m, bool blendedPass);
@@ -110,7 +102,6 @@ private:
     long _frame = 0;
     int _drawCalls = 0, _lastDrawCalls = 0;
     int _width = 1, _height = 1;
-    bool _frameCleared = true;
 };
 
 }  // namespace engine
