@@ -160,9 +160,10 @@ if (hasMenu) {
   await page.waitForTimeout(3000);  // the menu panel slides in
   await shot(page, '1-main-menu.png');
   // Play, then the first level of the level list (reference canvas 1080 x 1920, centred buttons).
-  const atMenu = (await last(page)).frame;
+  const atMenu = (await last(page)).time;
   await page.touchscreen.tap(180, (HEIGHT - (480 + 180 / 2)) / SCALE);
-  await until(page, 'the level list slides in', (l) => l.frame > atMenu + 40, 30000);
+  // The panel slides for 1.5 s of game time: counted in frames, a page at 60 fps tapped mid-slide.
+  await until(page, 'the level list slides in', (l) => l.time > atMenu + 1.7, 30000);
   await shot(page, '1b-level-select.png');
   const loadFrom = await pageNow(page);
   await page.touchscreen.tap(180, (HEIGHT - (480 + 380 / 2)) / SCALE);
