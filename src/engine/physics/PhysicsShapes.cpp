@@ -117,6 +117,12 @@ btTransform PhysicsWorldImpl::ColliderPose(const ColliderEntry& e) const {
     return pose * btTransform(btQuaternion::getIdentity(), Bt(e.center));
 }
 
+void PhysicsWorldImpl::FitObject(ColliderEntry& e, bool wantBody) {
+    if (e.object && (btRigidBody::upcast(e.object.get()) != nullptr) == wantBody) return;
+    if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
+    else e.object = std::make_unique<btCollisionObject>();
+}
+
 void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     Collider* c = e.collider;
     e.parentSeen = e.transform->parent();
@@ -134,10 +140,7 @@ void PhysicsWorldImpl::BuildStandalone(ColliderEntry& e) {
     }
     // Triggers stay plain objects; solids are kinematic bodies, so that a move can give them a velocity.
     const bool wantBody = !e.trigger;
-    if (!e.object || (btRigidBody::upcast(e.object.get()) != nullptr) != wantBody) {
-        if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
-        else e.object = std::make_unique<btCollisionObject>();
-    }
+    FitObject(e, wantBody);
     btCollisionObject* o = e.object.get();
     o->setCollisionShape(e.shape.get());
     int flags = wantBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;

@@ -63,11 +63,7 @@ void PhysicsWorldImpl::BuildAhead(ColliderEntry& e) {
         e.shape = BuildShape(e.key, e.center);
     }
     if (!e.shape) return;  // reported when it enters the world, as before
-    const bool wantBody = !c->isTrigger;
-    if (!e.object || (btRigidBody::upcast(e.object.get()) != nullptr) != wantBody) {
-        if (wantBody) e.object = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0.0f, nullptr, e.shape.get()));
-        else e.object = std::make_unique<btCollisionObject>();
-    }
+    FitObject(e, !c->isTrigger);
 }
 
 void PhysicsWorldImpl::ParkAllAhead(bool onlyNewObjects) {

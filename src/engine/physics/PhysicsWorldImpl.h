@@ -184,6 +184,9 @@ public:
     std::unique_ptr<btCollisionShape> BuildShape(const ShapeKey& k, vec3& centerOut);
     static btTransform PoseOf(const Transform* t);
     btTransform ColliderPose(const ColliderEntry& e) const;
+    // A kept Bullet object of the kind the collider needs now (a kinematic body, or a plain object
+    // for a trigger), made anew only when it is missing or of the other kind.
+    void FitObject(ColliderEntry& e, bool wantBody);
     void BuildStandalone(ColliderEntry& e);
 
     // A collider on a child object of a body moved against the body (or its scale changed).
